@@ -1,0 +1,42 @@
+// Opening and closing the image's input.
+#include "raster/input.h"
+
+#include "tool/raster.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+// A run reads one image, so one stream and its name are all there is to
+// remember.
+static FILE* opened_stream = nullptr;
+static std::string opened_name;
+
+const char* pm_input_name(FILE* in) {
+  if (in != nullptr && in == opened_stream)
+    return opened_name.c_str();
+  return "standard input";
+}
+
+FILE* pm_openr(const char* name) {
+  if (std::strcmp(name, "-") == 0)
+    return stdin;
+  FILE* in = std::fopen(name, "rb");
+  if (in == nullptr)
+    pm_fail(name, std::strerror(errno));
+  // Some systems open a directory for reading; say what it is now rather
+  // than report a puzzling read error later.
+  struct stat st;
+  if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode))
+    pm_fail(name, std::strerror(EISDIR));
+  opened_stream = in;
+  opened_name = name;
+  return in;
+}
+
+void pm_close(FILE* in) {
+  if (in == stdin)
+    return;
+  std::fclose(in);
+}

@@ -1,0 +1,73 @@
+// The options every run understands, taken out of the command line before
+// the tool counts its operands.
+#include "raster/report.h"
+#include "tool/raster.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+static const char synopsis[] = "[pbmfile]";
+
+static const char description[] =
+    "Convert a PBM bitmap (plain P1 or raw P4) to a Unix plot(5) stream on\n"
+    "standard output: a space command from (0, 0) to (width - 1, height - 1),\n"
+    "then one point or line command for every horizontal run of black\n"
+    "pixels, rows from the top of the image to the bottom. The origin is the\n"
+    "lower-left pixel and y grows upwards. Without pbmfile, or with -, the\n"
+    "image is read from standard input. Width and height may not exceed\n"
+    "32768, the reach of plot coordinates.\n"
+    "\n"
+    "options:\n"
+    "  -h, --help   print this help and exit\n"
+    "  --version    print the version and exit\n"
+    "  --           end of options: what follows is a file name\n";
+
+// Help and version go to standard output; a failed write there must not
+// pass for success.
+[[noreturn]] static void exit_after_stdout() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    pm_fail("standard output", std::strerror(errno));
+  std::exit(EXIT_SUCCESS);
+}
+
+[[noreturn]] static void print_help() {
+  pm_print_usage(stdout, synopsis);
+  std::fputs(description, stdout);
+  exit_after_stdout();
+}
+
+[[noreturn]] static void print_version() {
+  std::puts("bitplot " BITPLOT_VERSION);
+  exit_after_stdout();
+}
+
+[[noreturn]] static void unknown_option(const char* arg) {
+  std::fprintf(stderr, "%s: unknown option '%s'\n", pm_program_name(), arg);
+  pm_usage(synopsis);
+}
+
+void pbm_init(int* argcp, char** argv) {
+  if (*argcp < 1)
+    return;
+  pm_set_program_name(argv[0]);
+  int kept = 1;
+  bool options = true;
+  for (int i = 1; i < *argcp; ++i) {
+    const char* arg = argv[i];
+    if (options && arg[0] == '-' && arg[1] != '\0') {
+      if (std::strcmp(arg, "--") == 0) {
+        options = false;
+        continue;
+      }
+      if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)
+        print_help();
+      if (std::strcmp(arg, "--version") == 0)
+        print_version();
+      unknown_option(arg);
+    }
+    argv[kept++] = argv[i];
+  }
+  argv[kept] = nullptr;
+  *argcp = kept;
+}

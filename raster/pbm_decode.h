@@ -1,0 +1,29 @@
+// PBM decoding that reports failure to its caller instead of ending the
+// process, so that tests and fuzzers can drive it.
+#ifndef BITPLOT_RASTER_PBM_DECODE_H
+#define BITPLOT_RASTER_PBM_DECODE_H
+
+#include <cstdio>
+#include <string>
+
+// A decoded bitmap: rows pointers, each to cols pixel bytes (0 white,
+// 1 black). Row 0 is the top row. The rows are separate allocations.
+struct pbm_image {
+  int cols;
+  int rows;
+  unsigned char** pixels;
+};
+
+// Decodes the first image of in, plain (P1) or raw (P4), and reads nothing
+// past its raster. Returns "" on success, with *image filled and owned by
+// the caller. Otherwise returns the reason (for example "truncated raster:
+// ...") and leaves nothing allocated. A width or height above max_side is
+// refused as soon as the header is read, before any raster is read or
+// allocated; rows are allocated only as their bytes arrive, so a header that
+// claims more than the input holds costs no more than the input.
+std::string pbm_decode(FILE* in, int max_side, pbm_image* image);
+
+// Releases what a successful pbm_decode allocated.
+void pbm_free_image(pbm_image* image);
+
+#endif

@@ -1,0 +1,18 @@
+// The decoder as the tool calls it: a failure ends the run.
+#include "raster/input.h"
+#include "raster/pbm_decode.h"
+#include "tool/raster.h"
+
+// Plot coordinates are signed 16-bit words, so column and row indexes up to
+// 32767 can be drawn: a side of at most 32768 pixels.
+static const int max_side = 32768;
+
+unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp) {
+  pbm_image image;
+  std::string error = pbm_decode(in, max_side, &image);
+  if (!error.empty())
+    pm_fail(pm_input_name(in), error.c_str());
+  *colsp = image.cols;
+  *rowsp = image.rows;
+  return image.pixels;
+}

@@ -1,0 +1,167 @@
+// The real binary: its command line, its output and its failures.
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+const picture worked = {".##.", "#..#"};
+const std::string worked_stream(
+    "\x73\x00\x00\x00\x00\x03\x00\x01\x00"
+    "\x6c\x01\x00\x01\x00\x02\x00\x01\x00"
+    "\x70\x00\x00\x00\x00"
+    "\x70\x03\x00\x00\x00",
+    28);
+
+std::string bitplot(const std::string& args) {
+  return bitplot_command() + " " + args;
+}
+
+TEST(Cli, WorkedExampleFromEitherSpellingAndEitherSource) {
+  ASSERT_EQ(worked_stream.size(), 28u);
+  scratch_dir dir;
+  for (const std::string& image : {pbm_raw(worked), pbm_plain(worked)}) {
+    dir.write("worked.pbm", image);
+    struct {
+      const char* how;
+      std::string args;
+      std::string input;
+    } ways[] = {
+        {"file operand", "worked.pbm", ""},
+        {"standard input", "", image},
+        {"operand -", "-", image},
+        {"operand after --", "-- worked.pbm", ""},
+    };
+    for (const auto& way : ways) {
+      run_result r = run_shell(dir, bitplot(way.args), way.input);
+      EXPECT_EQ(r.status, 0) << way.how << ": " << r.err;
+      EXPECT_EQ(hex(r.out), hex(worked_stream)) << way.how;
+      EXPECT_EQ(r.err, "") << way.how;
+    }
+  }
+}
+
+TEST(Cli, ElevenColumnsGiveALineFeedByteAndNoCarriageReturn) {
+  scratch_dir dir;
+  dir.write("wide.pbm", pbm_raw({"###########"}));
+  run_result r = run_shell(dir, bitplot("wide.pbm"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(hex(r.out), hex(space_bytes(0, 0, 10, 0) + line_bytes(0, 0, 10, 0)));
+  EXPECT_EQ(hex(r.out.substr(5, 2)), "0a 00");
+}
+
+TEST(Cli, OptionsAndOperandCount) {
+  scratch_dir dir;
+  dir.write("a.pbm", pbm_raw(worked));
+  dir.write("-x.pbm", pbm_raw(worked));
+  const std::string usage = "usage: bitplot [pbmfile]\n";
+  struct {
+    std::string args;
+    int status;
+    std::string out_starts;
+    std::string err;
+  } cases[] = {
+      {"--help", 0, usage + "Convert a PBM bitmap", ""},
+      {"-h", 0, usage + "Convert a PBM bitmap", ""},
+      {"a.pbm --help", 0, usage, ""},
+      {"--version", 0, "bitplot 0.1.0\n", ""},
+      {"-x", 1, "", "bitplot: unknown option '-x'\n" + usage},
+      {"--verbose a.pbm", 1, "", "bitplot: unknown option '--verbose'\n" + usage},
+      {"a.pbm a.pbm", 1, "", usage},
+      {"a.pbm -- a.pbm", 1, "", usage},
+      {"-- -x.pbm", 0, worked_stream, ""},
+      {"-- --help", 1, "", "bitplot: --help: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    run_result r = run_shell(dir, bitplot(c.args));
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.out.substr(0, c.out_starts.size()), c.out_starts) << c.args;
+    if (c.out_starts.empty()) {
+      EXPECT_EQ(r.out, "") << c.args;
+    }
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+  EXPECT_EQ(run_shell(dir, bitplot("--version")).out, "bitplot 0.1.0\n");
+}
+
+// Every failure: status 1, nothing on standard output, one line naming
+// where and what.
+TEST(Cli, FailuresNameTheFileAndTheProblem) {
+  scratch_dir dir;
+  dir.write("empty.pbm", "");
+  dir.write("grey.pgm", "P5\n1 1\n255\n\x01");
+  dir.write("short.pbm", "P4\n16 4\n\xff\xff\xff");
+  dir.write("huge.pbm", "P4\n40000 2\n" + std::string(10000, '\xff'));
+  dir.write("lying.pbm", "P4 32768 32768\n" + std::string(10, '\xff'));
+  ASSERT_EQ(system(("mkdir '" + dir.path() + "/adir'").c_str()), 0);
+  struct {
+    std::string command;
+    std::string input;
+    std::string err;
+  } cases[] = {
+      {bitplot("nosuch.pbm"), "",
+       "bitplot: nosuch.pbm: No such file or directory\n"},
+      {bitplot("adir"), "", "bitplot: adir: Is a directory\n"},
+      {bitplot("< adir"), "",
+       "bitplot: standard input: read error: Is a directory\n"},
+      {bitplot("empty.pbm"), "", "bitplot: empty.pbm: empty input\n"},
+      {bitplot(""), "", "bitplot: standard input: empty input\n"},
+      {bitplot("grey.pgm"), "",
+       "bitplot: grey.pgm: not a PBM image: P5 is a greyscale image\n"},
+      {bitplot(""), "P1 2 1\n1z",
+       "bitplot: standard input: bad pixel character 'z' at row 1, column 2 "
+       "(expected 0 or 1)\n"},
+      {bitplot("short.pbm"), "",
+       "bitplot: short.pbm: truncated raster: expected 8 bytes (4 rows of 2), "
+       "found 3\n"},
+      {bitplot("huge.pbm"), "",
+       "bitplot: huge.pbm: image is 40000 x 2 pixels, too large to plot: plot "
+       "coordinates reach only 32767, so neither side may exceed 32768\n"},
+      // 200 MB of address space is far below the 1 GiB the header claims:
+      // the rows must not be allocated before their bytes arrive.
+      {"ulimit -v 200000; " + bitplot("lying.pbm"), "",
+       "bitplot: lying.pbm: truncated raster: expected 134217728 bytes "
+       "(32768 rows of 4096), found 10\n"},
+      {bitplot("empty.pbm > /dev/full"), "", "bitplot: empty.pbm: empty input\n"},
+  };
+  for (const auto& c : cases) {
+    run_result r = run_shell(dir, c.command, c.input);
+    EXPECT_EQ(r.status, 1) << c.command;
+    EXPECT_EQ(r.out, "") << c.command;
+    EXPECT_EQ(r.err, c.err) << c.command;
+  }
+}
+
+TEST(Cli, UnreadableFileGivesTheSystemsReason) {
+  scratch_dir dir;
+  std::string path = dir.write("locked.pbm", pbm_raw(worked));
+  ASSERT_EQ(system(("chmod 000 '" + path + "'").c_str()), 0);
+  // Root reads whatever the mode; drop to an unprivileged user for the run.
+  std::string prefix;
+  if (geteuid() == 0) {
+    if (system("command -v setpriv > /dev/null") != 0)
+      GTEST_SKIP() << "running as root without setpriv";
+    ASSERT_EQ(system(("chmod 755 '" + dir.path() + "'").c_str()), 0);
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (system((prefix + "test -x " + bitplot_command()).c_str()) != 0)
+      GTEST_SKIP() << "the unprivileged user cannot reach the binary";
+  }
+  run_result r = run_shell(dir, prefix + bitplot("locked.pbm"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "bitplot: locked.pbm: Permission denied\n");
+}
+
+TEST(Cli, FullOutputIsAFailure) {
+  scratch_dir dir;
+  dir.write("a.pbm", pbm_raw(worked));
+  for (std::string args : {"a.pbm", "--help", "--version"}) {
+    run_result r = run_shell(dir, bitplot(args + " > /dev/full"));
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.err, "bitplot: standard output: No space left on device\n")
+        << args;
+  }
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// What the decoder accepts and what it refuses, and why.
+#include "raster/pbm_decode.h"
+#include "support.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace {
+
+const int max_side = 32768;
+
+struct decoded {
+  std::string error;
+  int cols = -1;
+  int rows = -1;
+  picture pixels;   // '#' black, '.' white
+  bool only_0_and_1 = true;
+  long unread = -1; // bytes left in the input after decoding
+};
+
+decoded decode(const std::string& bytes) {
+  decoded d;
+  FILE* in = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), in);
+  std::rewind(in);
+  pbm_image image{};
+  d.error = pbm_decode(in, max_side, &image);
+  if (d.error.empty()) {
+    d.cols = image.cols;
+    d.rows = image.rows;
+    for (int r = 0; r < image.rows; ++r) {
+      std::string row;
+      for (int c = 0; c < image.cols; ++c) {
+        unsigned char p = image.pixels[r][c];
+        d.only_0_and_1 = d.only_0_and_1 && p <= 1;
+        row += p == 1 ? '#' : '.';
+      }
+      d.pixels.push_back(row);
+    }
+    pbm_free_image(&image);
+    long left = 0;
+    while (std::fgetc(in) != EOF)
+      ++left;
+    d.unread = left;
+  }
+  std::fclose(in);
+  return d;
+}
+
+TEST(PbmDecode, AcceptsBothSpellingsCommentsAndOddSpacing) {
+  using namespace std::string_literals;
+  struct {
+    const char* name;
+    std::string input;
+    int cols;
+    int rows;
+    picture pixels;
+    long unread;
+  } cases[] = {
+      {"raw test vector", "P4\n4 2\n\x60\x90"s, 4, 2, {".##.", "#..#"}, 0},
+      {"plain test vector", "P1\n4 2\n0110\n1001\n"s, 4, 2, {".##.", "#..#"},
+       1},
+      {"raw padding bits clear", "P4\n11 1\n\xff\xe0"s, 11, 1,
+       {"###########"}, 0},
+      {"raw padding bits set", "P4\n11 1\n\xff\xff"s, 11, 1, {"###########"},
+       0},
+      {"comments wherever white space may stand",
+       "P1#after magic\n#own line\n3# width\n#\r2#height\n1#px\n01 0\n1#e\n1"s,
+       3, 2, {"#.#", ".##"}, 0},
+      {"a comment ends a number", "P1 2#x\n1\n10"s, 2, 1, {"#."}, 0},
+      {"raw comment after the height ends the header at its line end",
+       "P4 8 1#c\r\xff"s, 8, 1, {"########"}, 0},
+      {"raw raster starts after exactly one white-space byte",
+       "P4\r8\t1\n\x0a"s, 8, 1, {"....#.#."}, 0},
+      {"plain pixels need no spacing and ignore line ends",
+       "P1\t3\v2\f10\n1\r\n010"s, 3, 2, {"#.#", ".#."}, 0},
+      {"only the first image is read",
+       "P4 8 1\n\x81P4 8 1\n\xff"s, 8, 1, {"#......#"}, 8},
+      {"zero width", "P4 0 3\n"s, 0, 3, {"", "", ""}, 0},
+      {"zero height", "P1 5 0\n"s, 5, 0, {}, 1},
+      {"widest drawable row",
+       "P4 32768 1\n"s + std::string(4096, '\x55'), 32768, 1,
+       {std::string(16384 * 2, '.')}, 0},
+  };
+  // The widest row alternates white and black.
+  for (int c = 1; c < 32768; c += 2)
+    cases[12].pixels[0][c] = '#';
+  for (const auto& c : cases) {
+    decoded d = decode(c.input);
+    ASSERT_EQ(d.error, "") << c.name;
+    EXPECT_EQ(d.cols, c.cols) << c.name;
+    EXPECT_EQ(d.rows, c.rows) << c.name;
+    EXPECT_EQ(d.pixels, c.pixels) << c.name;
+    EXPECT_TRUE(d.only_0_and_1) << c.name;
+    EXPECT_EQ(d.unread, c.unread) << c.name;
+  }
+}
+
+TEST(PbmDecode, RefusesBadInputWithItsReason) {
+  using namespace std::string_literals;
+  struct {
+    std::string input;
+    std::string reason;
+  } cases[] = {
+      {""s, "empty input"},
+      {"P"s, "not a PBM image: it is the single byte \"P\""},
+      {"\n"s, "not a PBM image: it is the single byte \"\\x0a\""},
+      {"GIF89a"s, "not a PBM image: it starts with \"GI\", not \"P1\" or \"P4\""},
+      {"\x89PNG"s, "not a PBM image: it starts with \"\\x89P\", not \"P1\" or \"P4\""},
+      {"P9 1 1\n"s, "not a PBM image: it starts with \"P9\", not \"P1\" or \"P4\""},
+      {"P2 1 1 255\n0"s, "not a PBM image: P2 is a greyscale image"},
+      {"P5 1 1 255\n\x00"s, "not a PBM image: P5 is a greyscale image"},
+      {"P3 1 1 255\n0 0 0"s, "not a PBM image: P3 is a colour image"},
+      {"P6 1 1 255\n\x00\x00\x00"s, "not a PBM image: P6 is a colour image"},
+      {"P7\nWIDTH 1\n"s, "not a PBM image: P7 is an arbitrary map (PAM) image"},
+      {"P44 2\n"s, "no white space after the magic number P4 (found '4')"},
+      {"P4"s, "missing width (end of input)"},
+      {"P1 # only a comment"s, "missing width (end of input)"},
+      {"P4 -3 2\n"s, "malformed width: expected a digit, found '-'"},
+      {"P4 +3 2\n"s, "malformed width: expected a digit, found '+'"},
+      {"P4 3x 2\n"s, "malformed width: 'x' after 3"},
+      {"P4 3"s, "missing height (end of input)"},
+      {"P4 3 y\n"s, "malformed height: expected a digit, found 'y'"},
+      {"P1 3 2x"s, "malformed height: 'x' after 2"},
+      {"P4 2147483648 1\n"s, "width does not fit a signed 32-bit integer"},
+      {"P4 1 99999999999\n"s, "height does not fit a signed 32-bit integer"},
+      {"P4 32769 1\n"s,
+       "image is 32769 x 1 pixels, too large to plot: plot coordinates reach "
+       "only 32767, so neither side may exceed 32768"},
+      {"P1 1 2147483647\n1"s,
+       "image is 1 x 2147483647 pixels, too large to plot: plot coordinates "
+       "reach only 32767, so neither side may exceed 32768"},
+      {"P4 8 1\xff"s,
+       "no white space between the height and the raw raster (found '\\xff')"},
+      {"P4 8 1"s, "truncated header: end of input after the height"},
+      {"P4 8 1#no line end"s, "truncated header: end of input in a comment"},
+      {"P4 8 2\n\xff"s,
+       "truncated raster: expected 2 bytes (2 rows of 1), found 1"},
+      {"P4 9 2\n\xff\x80\xff"s,
+       "truncated raster: expected 4 bytes (2 rows of 2), found 3"},
+      {"P4 32768 32768\n"s + std::string(10, '\xff'),
+       "truncated raster: expected 134217728 bytes (32768 rows of 4096), "
+       "found 10"},
+      {"P1 2 2\n101"s,
+       "truncated raster: expected 4 pixels (2 rows of 2), found 3"},
+      {"P1 2 2\n10\n1x"s,
+       "bad pixel character 'x' at row 2, column 2 (expected 0 or 1)"},
+      {"P1 2 1\n2"s,
+       "bad pixel character '2' at row 1, column 1 (expected 0 or 1)"},
+      {"P1 2 1\n1\x01"s,
+       "bad pixel character '\\x01' at row 1, column 2 (expected 0 or 1)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string capture_stdout(const std::function<void()>& body) {
+  std::fflush(stdout);
+  char name[] = "/tmp/bitplot-capture-XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0)
+    throw std::runtime_error("mkstemp failed");
+  int saved = dup(1);
+  dup2(fd, 1);
+  body();
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  close(fd);
+  std::string bytes = read_file(name);
+  unlink(name);
+  return bytes;
+}
+
+static bool is_black(char c) { return c == '1' || c == '#'; }
+
+std::string pbm_raw(const picture& rows, int pad_bit) {
+  int cols = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+  std::string out = "P4\n" + std::to_string(cols) + " " +
+                    std::to_string(rows.size()) + "\n";
+  for (const std::string& row : rows) {
+    for (int byte = 0; byte < (cols + 7) / 8; ++byte) {
+      int value = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        int c = byte * 8 + bit;
+        int pixel = c < cols ? is_black(row[c]) : pad_bit;
+        value |= pixel << (7 - bit);
+      }
+      out += static_cast<char>(value);
+    }
+  }
+  return out;
+}
+
+std::string pbm_plain(const picture& rows) {
+  int cols = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+  std::string out = "P1\n" + std::to_string(cols) + " " +
+                    std::to_string(rows.size()) + "\n";
+  for (const std::string& row : rows) {
+    for (char c : row)
+      out += is_black(c) ? '1' : '0';
+    out += '\n';
+  }
+  return out;
+}
+
+std::string word_bytes(int value) {
+  std::string out;
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+  return out;
+}
+
+std::string space_bytes(int x0, int y0, int x1, int y1) {
+  return "s" + word_bytes(x0) + word_bytes(y0) + word_bytes(x1) +
+         word_bytes(y1);
+}
+
+std::string point_bytes(int x, int y) {
+  return "p" + word_bytes(x) + word_bytes(y);
+}
+
+std::string line_bytes(int x0, int y0, int x1, int y1) {
+  return "l" + word_bytes(x0) + word_bytes(y0) + word_bytes(x1) +
+         word_bytes(y1);
+}
+
+std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (!out.empty())
+      out += ' ';
+    out += digits[b >> 4];
+    out += digits[b & 0xF];
+  }
+  return out;
+}
+
+scratch_dir::scratch_dir() {
+  char name[] = "/tmp/bitplot-test-XXXXXX";
+  if (mkdtemp(name) == nullptr)
+    throw std::runtime_error("mkdtemp failed");
+  path_ = name;
+}
+
+scratch_dir::~scratch_dir() {
+  std::string command = "chmod -R u+rwx '" + path_ + "' && rm -rf '" + path_ + "'";
+  if (std::system(command.c_str()) != 0)
+    std::fprintf(stderr, "could not remove %s\n", path_.c_str());
+}
+
+std::string scratch_dir::write(const std::string& name,
+                               const std::string& bytes) const {
+  std::string full = path_ + "/" + name;
+  std::ofstream out(full, std::ios::binary);
+  out << bytes;
+  if (!out)
+    throw std::runtime_error("cannot write " + full);
+  return full;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+run_result run_shell(const scratch_dir& dir, const std::string& command,
+                     const std::string& input) {
+  std::string in = dir.write(".stdin", input);
+  std::string out = dir.path() + "/.stdout";
+  std::string err = dir.path() + "/.stderr";
+  std::string line = "cd '" + dir.path() + "' && { " + command + "; } < '" +
+                     in + "' > '" + out + "' 2> '" + err + "'";
+  int raw = std::system(line.c_str());
+  run_result result;
+  if (WIFEXITED(raw))
+    result.status = WEXITSTATUS(raw);
+  else if (WIFSIGNALED(raw))
+    result.status = 128 + WTERMSIG(raw);
+  else
+    result.status = -1;
+  result.out = read_file(out);
+  result.err = read_file(err);
+  return result;
+}
+
+std::string bitplot_command() { return std::string("'") + BITPLOT_PATH + "'"; }

@@ -1,0 +1,62 @@
+// Helpers shared by the tests: capturing standard output, building images
+// and streams, and running the real binary.
+#ifndef BITPLOT_TESTS_SUPPORT_H
+#define BITPLOT_TESTS_SUPPORT_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// A bitmap as the tests write it: rows of '0'/'1' or '.'/'#' characters,
+// top row first. '#' and '1' are black.
+using picture = std::vector<std::string>;
+
+// Whatever body() writes to standard output, as bytes.
+std::string capture_stdout(const std::function<void()>& body);
+
+// The same picture in raw and plain PBM spelling. Raw padding bits are set
+// to pad_bit (0 or 1).
+std::string pbm_raw(const picture& rows, int pad_bit = 0);
+std::string pbm_plain(const picture& rows);
+
+// Expected command bytes, spelled out independently of the writer.
+std::string word_bytes(int value);
+std::string space_bytes(int x0, int y0, int x1, int y1);
+std::string point_bytes(int x, int y);
+std::string line_bytes(int x0, int y0, int x1, int y1);
+
+// Bytes as "73 00 0a ..." for readable failure messages.
+std::string hex(const std::string& bytes);
+
+// A fresh directory, removed with everything in it at the end of scope.
+class scratch_dir {
+public:
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes bytes to name inside the directory and returns its full path.
+  std::string write(const std::string& name, const std::string& bytes) const;
+
+private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+
+struct run_result {
+  int status;  // exit status, or 128 + signal number
+  std::string out;
+  std::string err;
+};
+
+// Runs a /bin/sh command line inside dir with input on standard input and
+// collects its standard output and standard error.
+run_result run_shell(const scratch_dir& dir, const std::string& command,
+                     const std::string& input = "");
+
+// The path of the bitplot binary under test, quoted for the shell.
+std::string bitplot_command();
+
+#endif

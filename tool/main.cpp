@@ -1,0 +1,47 @@
+// bitplot: a PBM bitmap in, a plot(5) stream of its black runs out.
+#include "plot/plot_stream.h"
+#include "tool/raster.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+// MinGW's start-up expands wildcards in the command line when this is set,
+// as a Unix shell would have done.
+extern "C" int _dowildcard = -1;
+
+// The stream is binary: a 0x0A coordinate byte must not become 0x0D 0x0A.
+static void set_binary_streams() {
+  _fmode = _O_BINARY;
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+#endif
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+  set_binary_streams();
+#endif
+  pbm_init(&argc, argv);
+  if (argc > 2)
+    pm_usage("[pbmfile]");
+  FILE* in = argc == 2 ? pm_openr(argv[1]) : stdin;
+  int cols = 0;
+  int rows = 0;
+  unsigned char** image = pbm_readpbm(in, &cols, &rows);
+  pm_close(in);
+
+  plot_space(0, 0, cols - 1, rows - 1);
+  plot_image_runs(image, cols, rows);
+  // A stream cut short by a full disk or a closed descriptor is a failure,
+  // not a conversion.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    pm_fail("standard output", std::strerror(errno));
+  std::exit(EXIT_SUCCESS);
+}

@@ -1,0 +1,36 @@
+// The raster operations the converter calls. None of them returns on
+// failure: each reports "prog: where: what" on standard error and ends the
+// process with status 1, so their results need no check.
+#ifndef BITPLOT_TOOL_RASTER_H
+#define BITPLOT_TOOL_RASTER_H
+
+#include <cstdio>
+
+// Takes the options it owns out of the command line, closing argv up in
+// place and lowering *argcp: -h and --help (help, exit 0), --version
+// (exit 0) and "--" (end of options). Any other argument that starts with
+// '-' before "--", except "-" alone, is an unknown option (exit 1).
+// Records the program's name, the last path component of argv[0].
+void pbm_init(int* argcp, char** argv);
+
+// Prints "usage: prog synopsis" on standard error and exits 1.
+[[noreturn]] void pm_usage(const char* synopsis);
+
+// Opens name for reading in binary mode; "-" is standard input. A file that
+// cannot be opened, or is a directory, ends the run with the system's reason.
+FILE* pm_openr(const char* name);
+
+// Decodes the whole first PBM image of in (plain or raw) into *colsp x
+// *rowsp pixel bytes, 0 white and 1 black, one allocation per row. Any
+// malformed, truncated or unreadable input ends the run, as does a side
+// longer than 32768 pixels, past what plot coordinates can reach; that is
+// refused before the raster is read.
+unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp);
+
+// Closes a stream from pm_openr; standard input is left open.
+void pm_close(FILE* in);
+
+// Reports "prog: where: what" on standard error and exits 1.
+[[noreturn]] void pm_fail(const char* where, const char* what);
+
+#endif
