@@ -13,7 +13,9 @@
 
 // MinGW's start-up expands wildcards in the command line when this is set,
 // as a Unix shell would have done.
-extern "C" int _dowildcard = -1;
+extern "C" {
+int _dowildcard = -1;
+}
 
 // The stream is binary: a 0x0A coordinate byte must not become 0x0D 0x0A.
 static void set_binary_streams() {
