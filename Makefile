@@ -2,7 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all check windows clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all check windows sanitize fuzz clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -19,5 +21,22 @@ windows:
 	  -DCMAKE_BUILD_TYPE=Release -DBITPLOT_TESTS=OFF
 	cmake --build build-windows -j $(JOBS)
 
+# The whole suite against an ASan and UBSan build of everything.
+sanitize:
+	cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITPLOT_SANITIZE=ON
+	cmake --build build-sanitize -j $(JOBS)
+	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# Fuzz the decoder and scanner for FUZZ_SECONDS; new inputs collect in
+# build-fuzz/corpus, the seeds in fuzz/corpus stay as they are.
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITPLOT_FUZZ=ON -DBITPLOT_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target pbm_fuzz
+	mkdir -p build-fuzz/corpus
+	build-fuzz/pbm_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+	  -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
+
 clean:
-	rm -rf $(BUILD) build-windows
+	rm -rf $(BUILD) build-windows build-sanitize build-fuzz

@@ -120,7 +120,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
        "coordinates reach only 32767, so neither side may exceed 32768\n"},
       // 200 MB of address space is far below the 1 GiB the header claims:
       // the rows must not be allocated before their bytes arrive.
-      {"ulimit -v 200000; " + bitplot("lying.pbm"), "",
+      {limit_memory(200) + bitplot("lying.pbm"), "",
        "bitplot: lying.pbm: truncated raster: expected 134217728 bytes "
        "(32768 rows of 4096), found 10\n"},
       {bitplot("empty.pbm > /dev/full"), "", "bitplot: empty.pbm: empty input\n"},
@@ -151,17 +151,6 @@ TEST(Cli, UnreadableFileGivesTheSystemsReason) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "bitplot: locked.pbm: Permission denied\n");
-}
-
-TEST(Cli, FullOutputIsAFailure) {
-  scratch_dir dir;
-  dir.write("a.pbm", pbm_raw(worked));
-  for (std::string args : {"a.pbm", "--help", "--version"}) {
-    run_result r = run_shell(dir, bitplot(args + " > /dev/full"));
-    EXPECT_EQ(r.status, 1) << args;
-    EXPECT_EQ(r.err, "bitplot: standard output: No space left on device\n")
-        << args;
-  }
 }
 
 } // namespace

@@ -143,3 +143,12 @@ run_result run_shell(const scratch_dir& dir, const std::string& command,
 }
 
 std::string bitplot_command() { return std::string("'") + BITPLOT_PATH + "'"; }
+
+std::string limit_memory(int megabytes) {
+#if defined(BITPLOT_SANITIZED)
+  (void)megabytes;
+  return "";
+#else
+  return "ulimit -v " + std::to_string(megabytes * 1000) + "; ";
+#endif
+}

@@ -1,0 +1,119 @@
+// The real binary when its surroundings fail: output that cannot be
+// written, readers that go away, input that trickles in, memory that runs
+// out.
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+std::string bitplot(const std::string& args) {
+  return bitplot_command() + " " + args;
+}
+
+std::string noise_pbm(int cols, int rows, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string out = "P4\n" + std::to_string(cols) + " " +
+                    std::to_string(rows) + "\n";
+  size_t bytes = static_cast<size_t>((cols + 7) / 8) * rows;
+  out.reserve(out.size() + bytes);
+  for (size_t i = 0; i < bytes; ++i)
+    out += static_cast<char>(random() & 0xFF);
+  return out;
+}
+
+TEST(Failure, OutputThatCannotBeWritten) {
+  scratch_dir dir;
+  dir.write("small.pbm", pbm_raw({".##.", "#..#"}));
+  dir.write("big.pbm", noise_pbm(2000, 2000, 1));
+  struct {
+    std::string command;
+    int status;
+    std::string err;
+  } cases[] = {
+      {bitplot("small.pbm > /dev/full"), 1,
+       "bitplot: standard output: No space left on device\n"},
+      {bitplot("big.pbm > /dev/full"), 1,
+       "bitplot: standard output: No space left on device\n"},
+      {bitplot("--help > /dev/full"), 1,
+       "bitplot: standard output: No space left on device\n"},
+      {bitplot("--version > /dev/full"), 1,
+       "bitplot: standard output: No space left on device\n"},
+      {bitplot("small.pbm >&-"), 1,
+       "bitplot: standard output: Bad file descriptor\n"},
+      // A reader that leaves after a few bytes: SIGPIPE ends the process,
+      // or, where the parent ignores SIGPIPE, the write error does.
+      {"{ timeout 60 " + bitplot("big.pbm") +
+           "; echo $? > status; } | head -c 100 > /dev/null; exit $(cat status)",
+       128 + 13, ""},
+      {"{ trap '' PIPE; timeout 60 " + bitplot("big.pbm") +
+           "; echo $? > status; } | head -c 100 > /dev/null; exit $(cat status)",
+       1, "bitplot: standard output: Broken pipe\n"},
+  };
+  for (const auto& c : cases) {
+    run_result r = run_shell(dir, c.command);
+    EXPECT_EQ(r.status, c.status) << c.command;
+    EXPECT_EQ(r.out, "") << c.command;
+    EXPECT_EQ(r.err, c.err) << c.command;
+  }
+}
+
+// Input in small pieces with pauses between them, as from a slow pipe,
+// decodes exactly as from a file.
+TEST(Failure, TrickledInputDecodesAsFromAFile) {
+  scratch_dir dir;
+  std::mt19937 random(7);
+  picture rows(37, std::string(53, '.'));
+  for (auto& row : rows)
+    for (char& c : row)
+      c = random() % 3 == 0 ? '#' : '.';
+  for (const std::string& image : {pbm_raw(rows), pbm_plain(rows)}) {
+    dir.write("image.pbm", image);
+    run_result whole = run_shell(dir, bitplot("image.pbm"));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    int pieces = static_cast<int>((image.size() + 99) / 100);
+    run_result trickled = run_shell(
+        dir, "i=0; while [ $i -lt " + std::to_string(pieces) +
+                 " ]; do dd if=image.pbm bs=100 skip=$i count=1 2> /dev/null; "
+                 "sleep 0.01; i=$((i + 1)); done | " + bitplot(""));
+    EXPECT_EQ(trickled.status, 0) << trickled.err;
+    EXPECT_EQ(hex(trickled.out), hex(whole.out));
+  }
+}
+
+TEST(Failure, InputThatCannotBeRead) {
+  scratch_dir dir;
+  dir.write("empty.pbm", "");
+  struct {
+    std::string command;
+    std::string err;
+  } cases[] = {
+      {"mkfifo fifo && { : > fifo & } && " + bitplot("fifo"),
+       "bitplot: fifo: empty input\n"},
+      {bitplot("empty.pbm"), "bitplot: empty.pbm: empty input\n"},
+      {bitplot(". "), "bitplot: .: Is a directory\n"},
+      {bitplot("< ."), "bitplot: standard input: read error: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    run_result r = run_shell(dir, "timeout 60 " + c.command);
+    EXPECT_EQ(r.status, 1) << c.command;
+    EXPECT_EQ(r.out, "") << c.command;
+    EXPECT_EQ(r.err, c.err) << c.command;
+  }
+}
+
+// 30000 x 30000 pixels need 900 MB decoded; with 300 MB of address space
+// the run must end with a message, not an abort.
+TEST(Failure, OutOfMemoryIsReported) {
+  if (limit_memory(300).empty())
+    GTEST_SKIP() << "no address-space cap under AddressSanitizer";
+  scratch_dir dir;
+  dir.write("big.pbm", noise_pbm(30000, 30000, 2));
+  run_result r = run_shell(dir, limit_memory(300) + bitplot("big.pbm"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "bitplot: big.pbm: out of memory for a 30000 x 30000 image\n");
+}
+
+} // namespace
