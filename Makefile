@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all check windows sanitize fuzz clean
+.PHONY: all check windows sanitize fuzz bench clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -37,6 +37,11 @@ fuzz:
 	mkdir -p build-fuzz/corpus
 	build-fuzz/pbm_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 	  -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
+
+# Speed and memory figures against cat of the same stream; not part of check.
+bench: all
+	cmake --build $(BUILD) -j $(JOBS) --target make_image peak_rss
+	bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-windows build-sanitize build-fuzz

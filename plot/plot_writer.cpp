@@ -3,39 +3,46 @@
 
 #include <cstdio>
 
-// One byte to standard output. The unlocked form skips a lock per byte; the
+// One byte to a stream. The unlocked form skips a lock per byte; the
 // process has a single thread.
 #if defined(_WIN32)
-#define plot_putc(c) putchar(c)
+#define plot_putc(c, out) putc((c), (out))
 #else
-#define plot_putc(c) putchar_unlocked(c)
+#define plot_putc(c, out) putc_unlocked((c), (out))
 #endif
 
-void plot_word(int value) {
+// Each command reads stdout once: a byte store could alias the global, so
+// the compiler would otherwise reload it for every byte.
+static inline void put_word(int value, FILE* out) {
   // Work on the unsigned form: shifting a negative int is not portable.
   unsigned int bits = static_cast<unsigned int>(value);
-  plot_putc(static_cast<int>(bits & 0xFFu));
-  plot_putc(static_cast<int>((bits >> 8) & 0xFFu));
+  plot_putc(static_cast<int>(bits & 0xFFu), out);
+  plot_putc(static_cast<int>((bits >> 8) & 0xFFu), out);
 }
 
+void plot_word(int value) { put_word(value, stdout); }
+
 void plot_space(int x0, int y0, int x1, int y1) {
-  plot_putc('s');
-  plot_word(x0);
-  plot_word(y0);
-  plot_word(x1);
-  plot_word(y1);
+  FILE* out = stdout;
+  plot_putc('s', out);
+  put_word(x0, out);
+  put_word(y0, out);
+  put_word(x1, out);
+  put_word(y1, out);
 }
 
 void plot_point(int x, int y) {
-  plot_putc('p');
-  plot_word(x);
-  plot_word(y);
+  FILE* out = stdout;
+  plot_putc('p', out);
+  put_word(x, out);
+  put_word(y, out);
 }
 
 void plot_line(int x0, int y0, int x1, int y1) {
-  plot_putc('l');
-  plot_word(x0);
-  plot_word(y0);
-  plot_word(x1);
-  plot_word(y1);
+  FILE* out = stdout;
+  plot_putc('l', out);
+  put_word(x0, out);
+  put_word(y0, out);
+  put_word(x1, out);
+  put_word(y1, out);
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 // The header and plain rasters are read a byte at a time; the unlocked form
 // saves a lock per byte in this single-threaded program.
@@ -189,10 +192,44 @@ static void expand_row(const unsigned char* packed, int cols,
                 static_cast<size_t>(cols % 8));
 }
 
-// Allocates one row; malloc(0) may return null, so never ask for 0 bytes.
-static unsigned char* new_row(int cols) {
-  return static_cast<unsigned char*>(
-      std::malloc(cols > 0 ? static_cast<size_t>(cols) : 1));
+// Rows are carved from blocks of about 8 MiB, each allocated when its first
+// row arrives: a big image costs a few dozen allocations, and on Linux huge
+// pages instead of a page fault per 4 KiB, while a header that overstates
+// the input still costs at most one block beyond it.
+static const size_t block_bytes = size_t{8} << 20;
+
+// Rows per block; the first row of each block holds the block's address.
+static int rows_per_block(int cols) {
+  size_t row_bytes = cols > 0 ? static_cast<size_t>(cols) : 1;
+  size_t rows = block_bytes / row_bytes;
+  return rows > 0 ? static_cast<int>(rows) : 1;
+}
+
+// Sets image->pixels[r], allocating a block when r starts one. Returns
+// false when memory runs out.
+static bool place_row(pbm_image* image, int r) {
+  int per_block = rows_per_block(image->cols);
+  if (r % per_block != 0) {
+    image->pixels[r] = image->pixels[r - 1] + image->cols;
+    return true;
+  }
+  int rows = image->rows - r < per_block ? image->rows - r : per_block;
+  size_t bytes = static_cast<size_t>(rows) *
+                 (image->cols > 0 ? static_cast<size_t>(image->cols) : 1);
+  void* block = std::malloc(bytes);
+  if (block == nullptr)
+    return false;
+#if defined(MADV_HUGEPAGE)
+  // Only whole huge pages inside the block can be advised.
+  std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(block) +
+                          (std::uintptr_t{1} << 21) - 1) &
+                         ~((std::uintptr_t{1} << 21) - 1);
+  std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + bytes;
+  if (end > first)
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
+  image->pixels[r] = static_cast<unsigned char*>(block);
+  return true;
 }
 
 static std::string out_of_memory(const pbm_image* image) {
@@ -200,7 +237,7 @@ static std::string out_of_memory(const pbm_image* image) {
          std::to_string(image->rows) + " image";
 }
 
-// Reads a raw raster into image->pixels, counting finished rows in *done.
+// Reads a raw raster into image->pixels, counting placed rows in *done.
 static std::string read_raw(FILE* in, pbm_image* image, int* done) {
   size_t row_bytes = (static_cast<size_t>(image->cols) + 7) / 8;
   unsigned char* packed =
@@ -222,27 +259,24 @@ static std::string read_raw(FILE* in, pbm_image* image, int* done) {
                   std::to_string(found));
       break;
     }
-    unsigned char* row = new_row(image->cols);
-    if (row == nullptr) {
+    if (!place_row(image, r)) {
       error = out_of_memory(image);
       break;
     }
-    expand_row(packed, image->cols, row);
-    image->pixels[r] = row;
     *done = r + 1;
+    expand_row(packed, image->cols, image->pixels[r]);
   }
   std::free(packed);
   return error;
 }
 
-// Reads a plain raster into image->pixels, counting finished rows in *done.
+// Reads a plain raster into image->pixels, counting placed rows in *done.
 static std::string read_plain(FILE* in, pbm_image* image, int* done) {
   for (int r = 0; r < image->rows; ++r) {
-    unsigned char* row = new_row(image->cols);
-    if (row == nullptr)
+    if (!place_row(image, r))
       return out_of_memory(image);
-    image->pixels[r] = row;
     *done = r + 1;
+    unsigned char* row = image->pixels[r];
     for (int c = 0; c < image->cols; ++c) {
       int ch = skip_separators(in);
       if (ch == '0' || ch == '1') {
@@ -268,7 +302,8 @@ static std::string read_plain(FILE* in, pbm_image* image, int* done) {
 }
 
 void pbm_free_image(pbm_image* image) {
-  for (int r = 0; r < image->rows; ++r)
+  int per_block = rows_per_block(image->cols);
+  for (int r = 0; r < image->rows; r += per_block)
     std::free(image->pixels[r]);
   std::free(image->pixels);
   image->pixels = nullptr;

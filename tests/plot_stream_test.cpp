@@ -81,6 +81,27 @@ TEST(PlotImageRuns, WritesOneCommandPerRunTopRowFirst) {
        point_bytes(0, 0) + line_bytes(2, 0, 3, 0) + line_bytes(5, 0, 7, 0) +
            line_bytes(9, 0, 12, 0) + line_bytes(14, 0, 46, 0) +
            point_bytes(48, 0)},
+      {"runs across 64-pixel blocks",
+       {std::string(60, '.') + std::string(10, '#') + std::string(50, '.') +
+        std::string(80, '#')},
+       line_bytes(60, 0, 69, 0) + line_bytes(120, 0, 199, 0)},
+      {"black row of exactly two blocks", {std::string(128, '#')},
+       line_bytes(0, 0, 127, 0)},
+      {"last pixel of a full block alone", {std::string(63, '.') + "#"},
+       point_bytes(63, 0)},
+      {"alternating pixels over three blocks",
+       {[] {
+         std::string row;
+         for (int i = 0; i < 192; ++i)
+           row += "#."[i % 2];
+         return row;
+       }()},
+       [] {
+         std::string stream;
+         for (int x = 0; x < 192; x += 2)
+           stream += point_bytes(x, 0);
+         return stream;
+       }()},
       {"black above black stays two commands", {".#.", ".#."},
        point_bytes(1, 1) + point_bytes(1, 0)},
       {"no rows", {}, ""},

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
   unsigned char** image = pbm_readpbm(in, &cols, &rows);
   pm_close(in);
 
+  // Writes of a pipe's whole capacity: fewer calls than the default
+  // page-sized buffer, yet none so large that it waits on the reader.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   plot_space(0, 0, cols - 1, rows - 1);
   plot_image_runs(image, cols, rows);
   // A stream cut short by a full disk or a closed descriptor is a failure,

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Times bitplot against cat of its own stream, both into a pipe, and prints
+# a Markdown table. Usage: bench/run.sh BUILD_DIR [RUNS]
+set -euo pipefail
+build=${1:?usage: bench/run.sh BUILD_DIR [RUNS]}
+runs=${2:-5}
+work=$build/bench
+mkdir -p "$work"
+
+# Seconds of wall time of one shell command line.
+seconds() {
+  local start end
+  start=$(date +%s.%N)
+  bash -c "$1"
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }' 
+}
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+images=(
+  "noise 4000 4000"
+  "noise 8000 8000"
+  "noise 16000 16000"
+  "document 16000 16000"
+  "black 16000 16000"
+  "sparse 16000 16000"
+)
+
+echo "| image | output MB | bitplot s | MB/s | cat s | ratio to cat | peak RSS MiB | MiB allowed |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+for spec in "${images[@]}"; do
+  read -r kind cols rows <<< "$spec"
+  image=$work/$kind-${cols}x$rows.pbm
+  stream=$work/$kind-${cols}x$rows.plot
+  [ -s "$image" ] || "$build/make_image" "$kind" "$cols" "$rows" > "$image"
+  "$build/bitplot" "$image" > "$stream"
+  bytes=$(stat -c %s "$stream")
+  tool=() ; floor=()
+  for _ in $(seq "$runs"); do
+    tool+=("$(seconds "'$build/bitplot' '$image' | cat > /dev/null")")
+    floor+=("$(seconds "cat '$stream' | cat > /dev/null")")
+  done
+  t=$(printf '%s\n' "${tool[@]}" | median)
+  c=$(printf '%s\n' "${floor[@]}" | median)
+  rss=$("$build/peak_rss" "$build/bitplot" "$image" 2>&1 > /dev/null | tail -n 1)
+  awk -v k="$kind ${cols}x$rows" -v b="$bytes" -v t="$t" -v c="$c" \
+      -v rss="$rss" -v px="$((cols * rows))" 'BEGIN {
+    printf "| %s | %.0f | %.3f | %.0f | %.3f | %.2f | %.1f | %.1f |\n",
+      k, b / 1e6, t, b / 1e6 / t, c, t / c, rss / 1024, 1.1 * px / 1048576 + 16
+  }'
+done
