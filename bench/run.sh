@@ -29,6 +29,7 @@ images=(
   "sparse 16000 16000"
 )
 
+declare -A median_of
 echo "| image | output MB | bitplot s | MB/s | cat s | ratio to cat | peak RSS MiB | MiB allowed |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|"
 for spec in "${images[@]}"; do
@@ -45,6 +46,7 @@ for spec in "${images[@]}"; do
   done
   t=$(printf '%s\n' "${tool[@]}" | median)
   c=$(printf '%s\n' "${floor[@]}" | median)
+  median_of[$kind-${cols}x$rows]=$t
   rss=$("$build/peak_rss" "$build/bitplot" "$image" 2>&1 > /dev/null | tail -n 1)
   awk -v k="$kind ${cols}x$rows" -v b="$bytes" -v t="$t" -v c="$c" \
       -v rss="$rss" -v px="$((cols * rows))" 'BEGIN {
@@ -52,3 +54,9 @@ for spec in "${images[@]}"; do
       k, b / 1e6, t, b / 1e6 / t, c, t / c, rss / 1024, 1.1 * px / 1048576 + 16
   }'
 done
+
+# Linear in the pixels: each noise size has four times the pixels of the last.
+awk -v a="${median_of[noise-4000x4000]}" -v b="${median_of[noise-8000x8000]}" \
+    -v c="${median_of[noise-16000x16000]}" 'BEGIN {
+  printf "\nScaling (4x the pixels): noise 8000x8000 / 4000x4000 = %.2f, 16000x16000 / 8000x8000 = %.2f\n", b / a, c / b
+}'

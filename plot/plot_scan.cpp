@@ -2,8 +2,9 @@
 // ends, nothing kept in between.
 //
 // Runs are found 64 pixels at a time: the pixel bytes of a block are folded
-// into a 64-bit mask (bit i for pixel i), and each run boundary is then one
-// count of trailing zeros instead of a test per pixel.
+// into a 64-bit mask (bit i for pixel i), from which shifts give the masks
+// of run starts and run ends; each run is then two counts of trailing zeros
+// instead of a test per pixel.
 #include "plot/plot_stream.h"
 
 #include <cstdint>
@@ -50,34 +51,41 @@ void plot_row_runs(const unsigned char* const* image, int row, int cols,
                    int rows) {
   const unsigned char* pixels = image[row];
   int y = rows - 1 - row;
-  bool in_run = false;
-  int start = 0;
+  // A run that began in an earlier block and has not ended yet.
+  bool open = false;
+  int open_start = 0;
+  int n = cols < 64 ? cols : 64;
+  std::uint64_t black = cols > 0 ? black_mask(pixels, n) : 0;
+  std::uint64_t before = 0;  // the previous block's mask
   for (int base = 0; base < cols; base += 64) {
-    int n = cols - base < 64 ? cols - base : 64;
-    std::uint64_t black = black_mask(pixels + base, n);
-    // bits holds what ends the current state: black pixels while outside a
-    // run, white ones inside. Past the row's end everything is white, so a
-    // run in a short last block always ends there.
-    std::uint64_t bits = in_run ? ~black : black;
-    for (;;) {
-      if (!in_run) {
-        if (bits == 0)
-          break;
-        int at = __builtin_ctzll(bits);
-        start = base + at;
-        in_run = true;
-        bits = ~bits & (~0ull << at);
-      }
-      if (bits == 0)
-        break;
-      int at = __builtin_ctzll(bits);
-      plot_run(start, base + at - 1, y);
-      in_run = false;
-      bits = ~bits & (~0ull << at);
+    int next_n = cols - base - 64 < 64 ? cols - base - 64 : 64;
+    std::uint64_t after =
+        next_n > 0 ? black_mask(pixels + base + 64, next_n) : 0;
+    // First and last pixels of runs: black pixels whose left, or right,
+    // neighbour is white. Neighbours across block edges come from the
+    // masks on either side; past the row's end all is white.
+    std::uint64_t starts = black & ~(black << 1 | before >> 63);
+    std::uint64_t ends = black & ~(black >> 1 | after << 63);
+    if (open && ends != 0) {
+      plot_run(open_start, base + __builtin_ctzll(ends), y);
+      ends &= ends - 1;
+      open = false;
     }
+    // Every end left has its start in this block, in the same order.
+    while (ends != 0) {
+      int first = base + __builtin_ctzll(starts);
+      int last = base + __builtin_ctzll(ends);
+      starts &= starts - 1;
+      ends &= ends - 1;
+      plot_run(first, last, y);
+    }
+    if (starts != 0) {
+      open = true;
+      open_start = base + __builtin_ctzll(starts);
+    }
+    before = black;
+    black = after;
   }
-  if (in_run)
-    plot_run(start, cols - 1, y);
 }
 
 void plot_image_runs(const unsigned char* const* image, int cols, int rows) {

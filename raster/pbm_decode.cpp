@@ -198,6 +198,23 @@ static void expand_row(const unsigned char* packed, int cols,
 // the input still costs at most one block beyond it.
 static const size_t block_bytes = size_t{8} << 20;
 
+// A block of at least bytes; free() releases it.
+static void* allocate_block(size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Aligned to and sized in whole huge pages, so that all of it can have
+  // them: one fault per 2 MiB.
+  const size_t huge = size_t{2} << 20;
+  size_t whole = (bytes + huge - 1) / huge * huge;
+  void* block = nullptr;
+  if (posix_memalign(&block, huge, whole) != 0)
+    return nullptr;
+  madvise(block, whole, MADV_HUGEPAGE);
+  return block;
+#else
+  return std::malloc(bytes);
+#endif
+}
+
 // Rows per block; the first row of each block holds the block's address.
 static int rows_per_block(int cols) {
   size_t row_bytes = cols > 0 ? static_cast<size_t>(cols) : 1;
@@ -216,18 +233,9 @@ static bool place_row(pbm_image* image, int r) {
   int rows = image->rows - r < per_block ? image->rows - r : per_block;
   size_t bytes = static_cast<size_t>(rows) *
                  (image->cols > 0 ? static_cast<size_t>(image->cols) : 1);
-  void* block = std::malloc(bytes);
+  void* block = allocate_block(bytes);
   if (block == nullptr)
     return false;
-#if defined(MADV_HUGEPAGE)
-  // Only whole huge pages inside the block can be advised.
-  std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(block) +
-                          (std::uintptr_t{1} << 21) - 1) &
-                         ~((std::uintptr_t{1} << 21) - 1);
-  std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + bytes;
-  if (end > first)
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#endif
   image->pixels[r] = static_cast<unsigned char*>(block);
   return true;
 }

@@ -8,6 +8,10 @@
 static const int max_side = 32768;
 
 unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp) {
+  // Nothing has read from in yet. The buffer is given, not just its size:
+  // some C libraries ignore the size of a buffer they are to allocate.
+  static char buffer[1 << 16];
+  std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
   pbm_image image;
   std::string error = pbm_decode(in, max_side, &image);
   if (!error.empty())

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
 
   // Writes of a pipe's whole capacity: fewer calls than the default
   // page-sized buffer, yet none so large that it waits on the reader.
-  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  static char output_buffer[1 << 16];
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
   plot_space(0, 0, cols - 1, rows - 1);
   plot_image_runs(image, cols, rows);
   // A stream cut short by a full disk or a closed descriptor is a failure,
