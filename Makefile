@@ -3,8 +3,11 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
+VERSION = 0.1.0
 
-.PHONY: all check windows sanitize fuzz bench clean
+.PHONY: all check windows windows-zip sanitize fuzz bench install uninstall \
+        deb pictures clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -20,6 +23,35 @@ windows:
 	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DBITPLOT_TESTS=OFF
 	cmake --build build-windows -j $(JOBS)
+
+# DESTDIR stages the files, as packagers expect. CMake's own manifest is
+# rewritten by every install, cpack's included, so keep a copy of this one.
+install: all
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed_files.txt
+
+# Removes what the last make install wrote; give it the same DESTDIR.
+uninstall:
+	sed 's|^|$(DESTDIR)|' $(BUILD)/installed_files.txt | xargs -r rm -f --
+
+deb: all
+	cd $(BUILD) && cpack -G DEB
+
+# bitplot.exe, the README and the manual page as plain text.
+windows-zip: windows
+	groff -man -Tascii -P-cbou doc/bitplot.1 > build-windows/bitplot.txt
+	cp README.md build-windows/README.md
+	cd build-windows && cmake -E tar cf bitplot-$(VERSION)-windows.zip \
+	  --format=zip bitplot.exe README.md bitplot.txt
+
+# The example through bitplot and plotutils, beside its source bitmap
+# scaled up (ImageMagick's convert does the scaling and the montage).
+pictures: all
+	build/bitplot examples/sun.pbm | plot -l -T png --bitmap-size 512x512 \
+	  -W 0.0156 > build/sun-plot.png
+	convert examples/sun.pbm -scale 800% build/sun-bitmap.png
+	convert build/sun-bitmap.png build/sun-plot.png -bordercolor white \
+	  -border 8 +append doc/sun.png
 
 # The whole suite against an ASan and UBSan build of everything.
 sanitize:

@@ -1,0 +1,11 @@
+#!/bin/sh
+# The manual page renders without a single warning.
+# Usage: man_page_test.sh SOURCE_DIR
+set -eu
+command -v groff > /dev/null || { echo "no groff: skipped"; exit 77; }
+warnings=$(groff -man -ww -z "$1/doc/bitplot.1" 2>&1)
+if [ -n "$warnings" ]; then
+  printf '%s\n' "$warnings"
+  exit 1
+fi
+echo "manual page: no warnings"
