@@ -3,7 +3,7 @@
 # a Markdown table. Usage: bench/run.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=${1:?usage: bench/run.sh BUILD_DIR [RUNS]}
-runs=${2:-5}
+runs=${2:-9}
 work=$build/bench
 mkdir -p "$work"
 
@@ -13,12 +13,19 @@ seconds() {
   start=$(date +%s.%N)
   bash -c "$1"
   end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }' 
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.5f\n", e - s }'
 }
 
 median() {
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+
+# What starting the timing shell costs, taken off every figure.
+shell_runs=()
+for _ in $(seq 11); do
+  shell_runs+=("$(seconds true)")
+done
+shell=$(printf '%s\n' "${shell_runs[@]}" | median)
 
 images=(
   "noise 4000 4000"
@@ -44,8 +51,8 @@ for spec in "${images[@]}"; do
     tool+=("$(seconds "'$build/bitplot' '$image' | cat > /dev/null")")
     floor+=("$(seconds "cat '$stream' | cat > /dev/null")")
   done
-  t=$(printf '%s\n' "${tool[@]}" | median)
-  c=$(printf '%s\n' "${floor[@]}" | median)
+  t=$(printf '%s\n' "${tool[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
+  c=$(printf '%s\n' "${floor[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
   median_of[$kind-${cols}x$rows]=$t
   rss=$("$build/peak_rss" "$build/bitplot" "$image" 2>&1 > /dev/null | tail -n 1)
   awk -v k="$kind ${cols}x$rows" -v b="$bytes" -v t="$t" -v c="$c" \

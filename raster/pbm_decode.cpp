@@ -202,8 +202,10 @@ static const size_t block_bytes = size_t{8} << 20;
 static void* allocate_block(size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   // Aligned to and sized in whole huge pages, so that all of it can have
-  // them: one fault per 2 MiB.
+  // them: one fault per 2 MiB. A small image is not worth a huge page.
   const size_t huge = size_t{2} << 20;
+  if (bytes < huge)
+    return std::malloc(bytes);
   size_t whole = (bytes + huge - 1) / huge * huge;
   void* block = nullptr;
   if (posix_memalign(&block, huge, whole) != 0)
