@@ -72,7 +72,7 @@ fuzz:
 
 # Speed and memory figures against cat of the same stream; not part of check.
 bench: all
-	cmake --build $(BUILD) -j $(JOBS) --target make_image peak_rss
+	cmake --build $(BUILD) -j $(JOBS) --target make_image probe
 	bench/run.sh $(BUILD)
 
 clean:

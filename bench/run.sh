@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times bitplot against cat of its own stream, both into a pipe, and prints
-# a Markdown table. Usage: bench/run.sh BUILD_DIR [RUNS]
+# Times bitplot against cat of its own stream, both writing into a pipe that
+# cat empties, runs alternating, and prints a Markdown table.
+# Usage: bench/run.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=${1:?usage: bench/run.sh BUILD_DIR [RUNS]}
 runs=${2:-9}
@@ -20,7 +21,7 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# What starting the timing shell costs, taken off every figure.
+# What starting the timing shell costs, taken off every wall time.
 shell_runs=()
 for _ in $(seq 11); do
   shell_runs+=("$(seconds true)")
@@ -36,34 +37,42 @@ images=(
   "sparse 16000 16000"
 )
 
-declare -A median_of
-echo "| image | output MB | bitplot s | MB/s | cat s | ratio to cat | peak RSS MiB | MiB allowed |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+declare -A wall_of cpu_of
+echo "| image | output MB | bitplot s | MB/s | cat s | ratio to cat | bitplot CPU s | peak RSS MiB | MiB allowed |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 for spec in "${images[@]}"; do
   read -r kind cols rows <<< "$spec"
-  image=$work/$kind-${cols}x$rows.pbm
-  stream=$work/$kind-${cols}x$rows.plot
+  name=$kind-${cols}x$rows
+  image=$work/$name.pbm
+  stream=$work/$name.plot
   [ -s "$image" ] || "$build/make_image" "$kind" "$cols" "$rows" > "$image"
   "$build/bitplot" "$image" > "$stream"
   bytes=$(stat -c %s "$stream")
-  tool=() ; floor=()
+  tool=() floor=() cpu=() rss=0
   for _ in $(seq "$runs"); do
-    tool+=("$(seconds "'$build/bitplot' '$image' | cat > /dev/null")")
+    tool+=("$(seconds "'$build/probe' '$build/bitplot' '$image' 2> '$work/probe' | cat > /dev/null")")
+    read -r kib used < "$work/probe"
+    cpu+=("$used")
+    [ "$kib" -gt "$rss" ] && rss=$kib
     floor+=("$(seconds "cat '$stream' | cat > /dev/null")")
   done
   t=$(printf '%s\n' "${tool[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
   c=$(printf '%s\n' "${floor[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
-  median_of[$kind-${cols}x$rows]=$t
-  rss=$("$build/peak_rss" "$build/bitplot" "$image" 2>&1 > /dev/null | tail -n 1)
-  awk -v k="$kind ${cols}x$rows" -v b="$bytes" -v t="$t" -v c="$c" \
+  u=$(printf '%s\n' "${cpu[@]}" | median)
+  wall_of[$name]=$t
+  cpu_of[$name]=$u
+  awk -v k="$kind ${cols}x$rows" -v b="$bytes" -v t="$t" -v c="$c" -v u="$u" \
       -v rss="$rss" -v px="$((cols * rows))" 'BEGIN {
-    printf "| %s | %.0f | %.3f | %.0f | %.3f | %.2f | %.1f | %.1f |\n",
-      k, b / 1e6, t, b / 1e6 / t, c, t / c, rss / 1024, 1.1 * px / 1048576 + 16
+    printf "| %s | %.0f | %.3f | %.0f | %.3f | %.2f | %.3f | %.1f | %.1f |\n",
+      k, b / 1e6, t, b / 1e6 / t, c, t / c, u, rss / 1024, 1.1 * px / 1048576 + 16
   }'
 done
 
 # Linear in the pixels: each noise size has four times the pixels of the last.
-awk -v a="${median_of[noise-4000x4000]}" -v b="${median_of[noise-8000x8000]}" \
-    -v c="${median_of[noise-16000x16000]}" 'BEGIN {
-  printf "\nScaling (4x the pixels): noise 8000x8000 / 4000x4000 = %.2f, 16000x16000 / 8000x8000 = %.2f\n", b / a, c / b
-}'
+for measure in wall cpu; do
+  declare -n of=${measure}_of
+  awk -v m="$measure" -v a="${of[noise-4000x4000]}" -v b="${of[noise-8000x8000]}" \
+      -v c="${of[noise-16000x16000]}" 'BEGIN {
+    printf "\nScaling of %s time (4x the pixels each): 8000x8000 / 4000x4000 = %.2f, 16000x16000 / 8000x8000 = %.2f\n", m, b / a, c / b
+  }'
+done

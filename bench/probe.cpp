@@ -1,5 +1,6 @@
-// Runs a command and prints its peak resident memory in KiB on standard
-// error: peak_rss COMMAND [ARG...]
+// Runs a command and prints, on standard error, its peak resident memory in
+// KiB and the CPU seconds it used (user plus system):
+//   probe COMMAND [ARG...]
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -7,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: peak_rss command [arg...]\n");
+    std::fprintf(stderr, "usage: probe command [arg...]\n");
     return 2;
   }
   pid_t child = fork();
@@ -19,9 +20,11 @@ int main(int argc, char** argv) {
   int status = 0;
   struct rusage usage {};
   if (child < 0 || wait4(child, &status, 0, &usage) < 0) {
-    std::perror("peak_rss");
+    std::perror("probe");
     return 2;
   }
-  std::fprintf(stderr, "%ld\n", usage.ru_maxrss);
+  double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
+               usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+  std::fprintf(stderr, "%ld %.4f\n", usage.ru_maxrss, cpu);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
