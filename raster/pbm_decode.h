@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <string>
 
-// A decoded bitmap: rows pointers, each to cols pixel bytes (0 white,
-// 1 black). Row 0 is the top row. The rows are separate allocations.
+// A decoded bitmap: row pointers, each to cols pixel bytes (0 white,
+// 1 black). Row 0 is the top row. Rows lie in blocks of several rows, and
+// the first row of each block is the block's allocation.
 struct pbm_image {
   int cols;
   int rows;
@@ -19,8 +20,9 @@ struct pbm_image {
 // the caller. Otherwise returns the reason (for example "truncated raster:
 // ...") and leaves nothing allocated. A width or height above max_side is
 // refused as soon as the header is read, before any raster is read or
-// allocated; rows are allocated only as their bytes arrive, so a header that
-// claims more than the input holds costs no more than the input.
+// allocated; rows are allocated in blocks of about 8 MiB as their bytes
+// arrive, so a header that claims more than the input holds costs at most
+// one block more than the input.
 std::string pbm_decode(FILE* in, int max_side, pbm_image* image);
 
 // Releases what a successful pbm_decode allocated.

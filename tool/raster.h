@@ -21,7 +21,7 @@ void pbm_init(int* argcp, char** argv);
 FILE* pm_openr(const char* name);
 
 // Decodes the whole first PBM image of in (plain or raw) into *colsp x
-// *rowsp pixel bytes, 0 white and 1 black, one allocation per row. Any
+// *rowsp pixel bytes, 0 white and 1 black, allocated as they arrive. Any
 // malformed, truncated or unreadable input ends the run, as does a side
 // longer than 32768 pixels, past what plot coordinates can reach; that is
 // refused before the raster is read.
