@@ -22,13 +22,19 @@ static inline void put_word(int value, FILE* out) {
 
 void plot_word(int value) { put_word(value, stdout); }
 
-void plot_space(int x0, int y0, int x1, int y1) {
+// The layout shared by space and line: a letter and two corners.
+static inline void put_two_corners(int letter, int x0, int y0, int x1,
+                                   int y1) {
   FILE* out = stdout;
-  plot_putc('s', out);
+  plot_putc(letter, out);
   put_word(x0, out);
   put_word(y0, out);
   put_word(x1, out);
   put_word(y1, out);
+}
+
+void plot_space(int x0, int y0, int x1, int y1) {
+  put_two_corners('s', x0, y0, x1, y1);
 }
 
 void plot_point(int x, int y) {
@@ -39,10 +45,5 @@ void plot_point(int x, int y) {
 }
 
 void plot_line(int x0, int y0, int x1, int y1) {
-  FILE* out = stdout;
-  plot_putc('l', out);
-  put_word(x0, out);
-  put_word(y0, out);
-  put_word(x1, out);
-  put_word(y1, out);
+  put_two_corners('l', x0, y0, x1, y1);
 }
