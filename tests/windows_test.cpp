@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,27 @@ TEST(Windows, LineFeedBytesPassUnchanged) {
   EXPECT_EQ(hex(r.out), hex(want));
   r = run_shell(dir, wine_bitplot(""), pbm_raw(black));
   EXPECT_EQ(hex(r.out), hex(want));
+}
+
+// A larger image in both spellings, through many buffer refills on either
+// side, gives exactly what the native build gives.
+TEST(Windows, NoiseMatchesTheNativeBuild) {
+  scratch_dir dir;
+  std::mt19937 random(6);
+  picture noise(201, std::string(333, '.'));
+  for (auto& row : noise)
+    for (char& c : row)
+      c = random() % 2 ? '#' : '.';
+  for (const std::string& image : {pbm_raw(noise), pbm_plain(noise)}) {
+    dir.write("noise.pbm", image);
+    run_result native = run_shell(dir, bitplot_command() + " noise.pbm");
+    ASSERT_EQ(native.status, 0) << native.err;
+    run_result windows = run_shell(dir, wine_bitplot(""), image);
+    EXPECT_EQ(windows.status, 0) << windows.err;
+    EXPECT_TRUE(windows.out == native.out)
+        << "streams differ: " << windows.out.size() << " bytes from wine, "
+        << native.out.size() << " native";
+  }
 }
 
 TEST(Windows, WildcardOperandIsExpandedByTheStartUp) {
