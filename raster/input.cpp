@@ -1,5 +1,6 @@
 // Opening and closing the image's input.
 #include "raster/input.h"
+#include "raster/report.h"
 
 #include "tool/raster.h"
 

@@ -3,7 +3,6 @@
 #include "raster/report.h"
 #include "tool/raster.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,8 +25,7 @@ static const char description[] =
 // Help and version go to standard output; a failed write there must not
 // pass for success.
 [[noreturn]] static void exit_after_stdout() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    pm_fail("standard output", std::strerror(errno));
+  pm_flush_stdout();
   std::exit(EXIT_SUCCESS);
 }
 

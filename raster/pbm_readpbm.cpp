@@ -1,6 +1,7 @@
 // The decoder as the tool calls it: a failure ends the run.
 #include "raster/input.h"
 #include "raster/pbm_decode.h"
+#include "raster/report.h"
 #include "tool/raster.h"
 
 // Plot coordinates are signed 16-bit words, so column and row indexes up to

@@ -3,6 +3,7 @@
 
 #include "tool/raster.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -48,4 +49,12 @@ void pm_usage(const char* synopsis) {
 void pm_fail(const char* where, const char* what) {
   std::fprintf(stderr, "%s: %s: %s\n", pm_program_name(), where, what);
   std::exit(EXIT_FAILURE);
+}
+
+void pm_flush_stdout() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+    return;
+  // errno still holds the failed write's reason, unless something since has
+  // cleared it.
+  pm_fail("standard output", errno != 0 ? std::strerror(errno) : "write error");
 }

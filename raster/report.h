@@ -13,4 +13,7 @@ const char* pm_program_name();
 // Writes "usage: prog synopsis" and a line end to out.
 void pm_print_usage(FILE* out, const char* synopsis);
 
+// Reports "prog: where: what" on standard error and exits 1.
+[[noreturn]] void pm_fail(const char* where, const char* what);
+
 #endif

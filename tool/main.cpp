@@ -2,10 +2,8 @@
 #include "plot/plot_stream.h"
 #include "tool/raster.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -47,7 +45,6 @@ int main(int argc, char** argv) {
   plot_image_runs(image, cols, rows);
   // A stream cut short by a full disk or a closed descriptor is a failure,
   // not a conversion.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    pm_fail("standard output", std::strerror(errno));
+  pm_flush_stdout();
   std::exit(EXIT_SUCCESS);
 }

@@ -30,7 +30,8 @@ unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp);
 // Closes a stream from pm_openr; standard input is left open.
 void pm_close(FILE* in);
 
-// Reports "prog: where: what" on standard error and exits 1.
-[[noreturn]] void pm_fail(const char* where, const char* what);
+// Flushes standard output. If that or any earlier write to it failed,
+// reports "prog: standard output: reason" and exits 1.
+void pm_flush_stdout();
 
 #endif
