@@ -40,8 +40,8 @@ images=(
 declare -A wall_of cpu_of
 echo "| image | output MB | bitplot s | MB/s | cat s | ratio to cat | bitplot CPU s | peak RSS MiB | MiB allowed |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
-for spec in "${images[@]}"; do
-  read -r kind cols rows <<< "$spec"
+for entry in "${images[@]}"; do
+  read -r kind cols rows <<< "$entry"
   name=$kind-${cols}x$rows
   image=$work/$name.pbm
   stream=$work/$name.plot

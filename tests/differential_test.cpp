@@ -14,11 +14,7 @@ TEST(Differential, PlainAndRawSpellingsGiveIdenticalStreams) {
     int cols = static_cast<int>(random() % 70);
     int rows = static_cast<int>(random() % 40);
     double density = (random() % 101) / 100.0;
-    std::bernoulli_distribution black(density);
-    picture image(rows, std::string(cols, '.'));
-    for (auto& row : image)
-      for (char& c : row)
-        c = black(random) ? '#' : '.';
+    picture image = random_picture(cols, rows, density, random);
     // pbm_raw needs a row to learn the width from; a height of 0 gets its
     // header spelled out here.
     std::string raw = rows > 0 ? pbm_raw(image, static_cast<int>(random() % 2))

@@ -64,10 +64,7 @@ TEST(Failure, OutputThatCannotBeWritten) {
 TEST(Failure, TrickledInputDecodesAsFromAFile) {
   scratch_dir dir;
   std::mt19937 random(7);
-  picture rows(37, std::string(53, '.'));
-  for (auto& row : rows)
-    for (char& c : row)
-      c = random() % 3 == 0 ? '#' : '.';
+  picture rows = random_picture(53, 37, 1.0 / 3, random);
   for (const std::string& image : {pbm_raw(rows), pbm_plain(rows)}) {
     dir.write("image.pbm", image);
     run_result whole = run_shell(dir, bitplot("image.pbm"));

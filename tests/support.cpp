@@ -29,6 +29,16 @@ std::string capture_stdout(const std::function<void()>& body) {
 
 static bool is_black(char c) { return c == '1' || c == '#'; }
 
+picture random_picture(int cols, int rows, double density,
+                       std::mt19937& random) {
+  std::bernoulli_distribution black(density);
+  picture image(rows, std::string(cols, '.'));
+  for (auto& row : image)
+    for (char& c : row)
+      c = black(random) ? '#' : '.';
+  return image;
+}
+
 std::string pbm_raw(const picture& rows, int pad_bit) {
   int cols = rows.empty() ? 0 : static_cast<int>(rows[0].size());
   std::string out = "P4\n" + std::to_string(cols) + " " +

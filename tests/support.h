@@ -4,6 +4,7 @@
 #define BITPLOT_TESTS_SUPPORT_H
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ using picture = std::vector<std::string>;
 
 // Whatever body() writes to standard output, as bytes.
 std::string capture_stdout(const std::function<void()>& body);
+
+// A cols x rows picture whose pixels are black with the given probability.
+picture random_picture(int cols, int rows, double density,
+                       std::mt19937& random);
 
 // The same picture in raw and plain PBM spelling. Raw padding bits are set
 // to pad_bit (0 or 1).

@@ -50,10 +50,7 @@ TEST(Windows, LineFeedBytesPassUnchanged) {
 TEST(Windows, NoiseMatchesTheNativeBuild) {
   scratch_dir dir;
   std::mt19937 random(6);
-  picture noise(201, std::string(333, '.'));
-  for (auto& row : noise)
-    for (char& c : row)
-      c = random() % 2 ? '#' : '.';
+  picture noise = random_picture(333, 201, 0.5, random);
   for (const std::string& image : {pbm_raw(noise), pbm_plain(noise)}) {
     dir.write("noise.pbm", image);
     run_result native = run_shell(dir, bitplot_command() + " noise.pbm");
