@@ -184,8 +184,8 @@ static constexpr expansion expand = make_expansion();
 // last byte are ignored.
 static void expand_row(const unsigned char* packed, int cols,
                        unsigned char* row) {
-  int full = cols / 8;
-  for (int i = 0; i < full; ++i)
+  size_t full = static_cast<size_t>(cols) / 8;
+  for (size_t i = 0; i < full; ++i)
     std::memcpy(row + 8 * i, expand.pixels[packed[i]], 8);
   if (cols % 8 != 0)
     std::memcpy(row + 8 * full, expand.pixels[packed[full]],
