@@ -7,6 +7,7 @@
 // instead of a test per pixel.
 #include "plot/plot_stream.h"
 
+#include <bit>
 #include <cstdint>
 
 // The eight bytes at p as a little-endian word, whatever the host's order.
@@ -67,21 +68,21 @@ void plot_row_runs(const unsigned char* const* image, int row, int cols,
     std::uint64_t starts = black & ~(black << 1 | before >> 63);
     std::uint64_t ends = black & ~(black >> 1 | after << 63);
     if (open && ends != 0) {
-      plot_run(open_start, base + __builtin_ctzll(ends), y);
+      plot_run(open_start, base + std::countr_zero(ends), y);
       ends &= ends - 1;
       open = false;
     }
     // Every end left has its start in this block, in the same order.
     while (ends != 0) {
-      int first = base + __builtin_ctzll(starts);
-      int last = base + __builtin_ctzll(ends);
+      int first = base + std::countr_zero(starts);
+      int last = base + std::countr_zero(ends);
       starts &= starts - 1;
       ends &= ends - 1;
       plot_run(first, last, y);
     }
     if (starts != 0) {
       open = true;
-      open_start = base + __builtin_ctzll(starts);
+      open_start = base + std::countr_zero(starts);
     }
     before = black;
     black = after;

@@ -9,6 +9,11 @@
 #include <string>
 #include <sys/stat.h>
 
+// Not every C runtime defines the test (Microsoft's has only the bits).
+#if !defined(S_ISDIR)
+#define S_ISDIR(mode) (((mode) & S_IFMT) == S_IFDIR)
+#endif
+
 // A run reads one image, so one stream and its name are all there is to
 // remember.
 static FILE* opened_stream = nullptr;

@@ -1,14 +1,12 @@
 // The PBM decoder: header, then a plain or a raw raster, one row at a time.
 #include "raster/pbm_decode.h"
+#include "raster/row_blocks.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 // The header and plain rasters are read a byte at a time; the unlocked form
 // saves a lock per byte in this single-threaded program.
@@ -192,56 +190,6 @@ static void expand_row(const unsigned char* packed, int cols,
                 static_cast<size_t>(cols % 8));
 }
 
-// Rows are carved from blocks of about 8 MiB, each allocated when its first
-// row arrives: a big image costs a few dozen allocations, and on Linux huge
-// pages instead of a page fault per 4 KiB, while a header that overstates
-// the input still costs at most one block beyond it.
-static const size_t block_bytes = size_t{8} << 20;
-
-// A block of at least bytes; free() releases it.
-static void* allocate_block(size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  // Aligned to and sized in whole huge pages, so that all of it can have
-  // them: one fault per 2 MiB. A small image is not worth a huge page.
-  const size_t huge = size_t{2} << 20;
-  if (bytes < huge)
-    return std::malloc(bytes);
-  size_t whole = (bytes + huge - 1) / huge * huge;
-  void* block = nullptr;
-  if (posix_memalign(&block, huge, whole) != 0)
-    return nullptr;
-  madvise(block, whole, MADV_HUGEPAGE);
-  return block;
-#else
-  return std::malloc(bytes);
-#endif
-}
-
-// Rows per block; the first row of each block holds the block's address.
-static int rows_per_block(int cols) {
-  size_t row_bytes = cols > 0 ? static_cast<size_t>(cols) : 1;
-  size_t rows = block_bytes / row_bytes;
-  return rows > 0 ? static_cast<int>(rows) : 1;
-}
-
-// Sets image->pixels[r], allocating a block when r starts one. Returns
-// false when memory runs out.
-static bool place_row(pbm_image* image, int r) {
-  int per_block = rows_per_block(image->cols);
-  if (r % per_block != 0) {
-    image->pixels[r] = image->pixels[r - 1] + image->cols;
-    return true;
-  }
-  int rows = image->rows - r < per_block ? image->rows - r : per_block;
-  size_t bytes = static_cast<size_t>(rows) *
-                 (image->cols > 0 ? static_cast<size_t>(image->cols) : 1);
-  void* block = allocate_block(bytes);
-  if (block == nullptr)
-    return false;
-  image->pixels[r] = static_cast<unsigned char*>(block);
-  return true;
-}
-
 static std::string out_of_memory(const pbm_image* image) {
   return "out of memory for a " + std::to_string(image->cols) + " x " +
          std::to_string(image->rows) + " image";
@@ -269,7 +217,7 @@ static std::string read_raw(FILE* in, pbm_image* image, int* done) {
                   std::to_string(found));
       break;
     }
-    if (!place_row(image, r)) {
+    if (!row_blocks_place(image->pixels, image->cols, image->rows, r)) {
       error = out_of_memory(image);
       break;
     }
@@ -283,7 +231,7 @@ static std::string read_raw(FILE* in, pbm_image* image, int* done) {
 // Reads a plain raster into image->pixels, counting placed rows in *done.
 static std::string read_plain(FILE* in, pbm_image* image, int* done) {
   for (int r = 0; r < image->rows; ++r) {
-    if (!place_row(image, r))
+    if (!row_blocks_place(image->pixels, image->cols, image->rows, r))
       return out_of_memory(image);
     *done = r + 1;
     unsigned char* row = image->pixels[r];
@@ -312,9 +260,7 @@ static std::string read_plain(FILE* in, pbm_image* image, int* done) {
 }
 
 void pbm_free_image(pbm_image* image) {
-  int per_block = rows_per_block(image->cols);
-  for (int r = 0; r < image->rows; r += per_block)
-    std::free(image->pixels[r]);
+  row_blocks_free(image->pixels, image->cols, image->rows, image->rows);
   std::free(image->pixels);
   image->pixels = nullptr;
 }
@@ -353,8 +299,8 @@ std::string pbm_decode(FILE* in, int max_side, pbm_image* image) {
   int done = 0;
   error = raw ? read_raw(in, &decoded, &done) : read_plain(in, &decoded, &done);
   if (!error.empty()) {
-    decoded.rows = done;
-    pbm_free_image(&decoded);
+    row_blocks_free(decoded.pixels, cols, rows, done);
+    std::free(decoded.pixels);
     return error;
   }
   *image = decoded;

@@ -118,7 +118,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
       {bitplot("huge.pbm"), "",
        "bitplot: huge.pbm: image is 40000 x 2 pixels, too large to plot: plot "
        "coordinates reach only 32767, so neither side may exceed 32768\n"},
-      // 200 MB of address space is far below the 1 GiB the header claims:
+      // 200 MiB of address space is far below the 1 GiB the header claims:
       // the rows must not be allocated before their bytes arrive.
       {limit_memory(200) + bitplot("lying.pbm"), "",
        "bitplot: lying.pbm: truncated raster: expected 134217728 bytes "

@@ -100,7 +100,21 @@ TEST(Failure, InputThatCannotBeRead) {
   }
 }
 
-// 30000 x 30000 pixels need 900 MB decoded; with 300 MB of address space
+// A 32-bit process has a few GiB of address space in all: the largest
+// image must fit in its pixel bytes and a little more.
+TEST(Failure, LargestImageFitsInItsPixelBytesAndALittleMore) {
+  if (limit_memory(1).empty())
+    GTEST_SKIP() << "no address-space cap under AddressSanitizer";
+  scratch_dir dir;
+  dir.write("white.pbm",
+            "P4\n32768 32768\n" + std::string(32768 * 4096, '\0'));
+  run_result r =
+      run_shell(dir, limit_memory(1024 + 64) + bitplot("white.pbm"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(hex(r.out), hex(space_bytes(0, 0, 32767, 32767)));
+}
+
+// 30000 x 30000 pixels need 900 MB decoded; with 300 MiB of address space
 // the run must end with a message, not an abort.
 TEST(Failure, OutOfMemoryIsReported) {
   if (limit_memory(300).empty())

@@ -154,11 +154,11 @@ run_result run_shell(const scratch_dir& dir, const std::string& command,
 
 std::string bitplot_command() { return std::string("'") + BITPLOT_PATH + "'"; }
 
-std::string limit_memory(int megabytes) {
+std::string limit_memory(int mebibytes) {
 #if defined(BITPLOT_SANITIZED)
-  (void)megabytes;
+  (void)mebibytes;
   return "";
 #else
-  return "ulimit -v " + std::to_string(megabytes * 1000) + "; ";
+  return "ulimit -v " + std::to_string(mebibytes * 1024) + "; ";
 #endif
 }

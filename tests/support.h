@@ -64,9 +64,9 @@ run_result run_shell(const scratch_dir& dir, const std::string& command,
 // The path of the bitplot binary under test, quoted for the shell.
 std::string bitplot_command();
 
-// A shell prefix that caps the address space of what follows at megabytes
-// MB. Under AddressSanitizer, which reserves terabytes of shadow memory, the
+// A shell prefix that caps the address space of what follows at mebibytes
+// MiB. Under AddressSanitizer, which reserves terabytes of shadow memory, the
 // cap cannot apply and the prefix is empty.
-std::string limit_memory(int megabytes);
+std::string limit_memory(int mebibytes);
 
 #endif
