@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 VERSION = 0.1.0
 
 .PHONY: all check windows windows-zip sanitize fuzz bench install uninstall \
-        deb pictures clean
+        deb pictures cross-check clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -75,5 +75,11 @@ bench: all
 	cmake --build $(BUILD) -j $(JOBS) --target make_image probe
 	bench/run.sh $(BUILD)
 
+# The tool built for s390x and i686, run under qemu-user against the native
+# build on the same inputs.
+cross-check: all
+	cmake --build $(BUILD) -j $(JOBS) --target make_inputs
+	cross/check.sh $(BUILD)
+
 clean:
-	rm -rf $(BUILD) build-windows build-sanitize build-fuzz
+	rm -rf $(BUILD) build-windows build-sanitize build-fuzz build-s390x build-i686
