@@ -90,6 +90,27 @@ std::string line_bytes(int x0, int y0, int x1, int y1) {
          word_bytes(y1);
 }
 
+std::string runs_pixel_by_pixel(const picture& rows) {
+  std::string stream;
+  int height = static_cast<int>(rows.size());
+  for (int r = 0; r < height; ++r) {
+    int y = height - 1 - r;
+    int cols = static_cast<int>(rows[r].size());
+    for (int c = 0; c < cols;) {
+      if (!is_black(rows[r][c])) {
+        ++c;
+        continue;
+      }
+      int last = c;
+      while (last + 1 < cols && is_black(rows[r][last + 1]))
+        ++last;
+      stream += last == c ? point_bytes(c, y) : line_bytes(c, y, last, y);
+      c = last + 1;
+    }
+  }
+  return stream;
+}
+
 std::string hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
   std::string out;

@@ -30,6 +30,10 @@ std::string space_bytes(int x0, int y0, int x1, int y1);
 std::string point_bytes(int x, int y);
 std::string line_bytes(int x0, int y0, int x1, int y1);
 
+// The point and line commands of every run of a picture, found one pixel
+// at a time, the plain way, independently of the scanner.
+std::string runs_pixel_by_pixel(const picture& rows);
+
 // Bytes as "73 00 0a ..." for readable failure messages.
 std::string hex(const std::string& bytes);
 

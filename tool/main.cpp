@@ -32,15 +32,16 @@ int main(int argc, char** argv) {
   if (argc > 2)
     pm_usage("[pbmfile]");
   FILE* in = argc == 2 ? pm_openr(argv[1]) : stdin;
+  // Writes of a pipe's whole capacity: fewer calls than the default
+  // page-sized buffer, yet none so large that it waits on the reader.
+  static char output_buffer[1 << 16];
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+  pm_sandbox();
   int cols = 0;
   int rows = 0;
   unsigned char** image = pbm_readpbm(in, &cols, &rows);
   pm_close(in);
 
-  // Writes of a pipe's whole capacity: fewer calls than the default
-  // page-sized buffer, yet none so large that it waits on the reader.
-  static char output_buffer[1 << 16];
-  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
   plot_space(0, 0, cols - 1, rows - 1);
   plot_image_runs(image, cols, rows);
   // A stream cut short by a full disk or a closed descriptor is a failure,

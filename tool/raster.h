@@ -20,6 +20,13 @@ void pbm_init(int* argcp, char** argv);
 // cannot be opened, or is a directory, ends the run with the system's reason.
 FILE* pm_openr(const char* name);
 
+// Once the input is open and the stream buffers are set, gives up every
+// right the run does not need: on Linux with libseccomp, any system call
+// but reading, writing, seeking, memory, closing and exiting fails with
+// EPERM from then on. Elsewhere, or where the kernel refuses, it does
+// nothing.
+void pm_sandbox();
+
 // Decodes the whole first PBM image of in (plain or raw) into *colsp x
 // *rowsp pixel bytes, 0 white and 1 black, allocated as they arrive. Any
 // malformed, truncated or unreadable input ends the run, as does a side

@@ -1,0 +1,125 @@
+// The sandbox: what it refuses, what it leaves, and that the real binary
+// runs inside it.
+#include "support.h"
+#include "tool/raster.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Everything a child process wrote to the pipe until it closed.
+std::string read_all(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    bytes.append(buffer, static_cast<size_t>(got));
+  return bytes;
+}
+
+// "ok" or the error a call ended with.
+const char* outcome(bool ok) { return ok ? "ok" : std::strerror(errno); }
+
+TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
+  scratch_dir dir;
+  std::string path = dir.write("open.txt", "already open");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  // Nothing of ours may be left in the buffer for the child to write.
+  std::fflush(stdout);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    int opened = open(path.c_str(), O_RDONLY);
+    pm_sandbox();
+    std::printf("open: %s\n", outcome(open(path.c_str(), O_RDONLY) >= 0));
+    std::printf("socket: %s\n", outcome(socket(AF_UNIX, SOCK_STREAM, 0) >= 0));
+    char* const argv[] = {const_cast<char*>("true"), nullptr};
+    std::printf("execve: %s\n", outcome(execve("/bin/true", argv, environ) == 0));
+    pid_t grandchild = fork();
+    if (grandchild == 0)
+      _exit(0);
+    std::printf("fork: %s\n", outcome(grandchild > 0));
+    size_t size = size_t{64} << 20;
+    char* block = static_cast<char*>(std::malloc(size));
+    if (block != nullptr)
+      std::memset(block, 1, size);
+    std::printf("64 MiB: %s\n", outcome(block != nullptr && block[size - 1] == 1));
+    std::free(block);
+    char text[32] = {};
+    ssize_t got = read(opened, text, sizeof text - 1);
+    std::printf("read: %s\n", got > 0 ? text : std::strerror(errno));
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string report = read_all(fds[0]);
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(report,
+            "open: Operation not permitted\n"
+            "socket: Operation not permitted\n"
+            "execve: Operation not permitted\n"
+            "fork: Operation not permitted\n"
+            "64 MiB: ok\n"
+            "read: already open\n");
+}
+
+// The binary is caught with its standard output a full pipe that nobody
+// reads yet: it has written, so it is past the sandbox, and it cannot
+// finish.
+TEST(Sandbox, TheBinaryRunsInsideIt) {
+  scratch_dir dir;
+  std::mt19937 random(12);
+  picture noise = random_picture(1000, 1000, 0.5, random);
+  std::string image = dir.write("noise.pbm", pbm_raw(noise, 1));
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char first = 0;
+  ASSERT_EQ(read(fds[0], &first, 1), 1);
+  std::string status =
+      read_file("/proc/" + std::to_string(child) + "/status");
+  std::string stream = first + read_all(fds[0]);
+  close(fds[0]);
+  int exit_status = 0;
+  ASSERT_EQ(waitpid(child, &exit_status, 0), child);
+  EXPECT_NE(status.find("\nSeccomp:\t2\n"), std::string::npos) << status;
+  EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 0);
+  EXPECT_TRUE(stream == space_bytes(0, 0, 999, 999) + runs_pixel_by_pixel(noise))
+      << stream.size() << " bytes";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+#if !defined(BITPLOT_SECCOMP)
+  std::puts("the sandbox is not built in: skipped");
+  return 77;
+#endif
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
