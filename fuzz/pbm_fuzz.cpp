@@ -10,8 +10,6 @@
 
 namespace {
 
-const int max_side = 32768;
-
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "pbm_fuzz: %s\n", what);
   std::abort();
@@ -94,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (in == nullptr)
     return 0;
   pbm_image image{};
-  std::string error = pbm_decode(in, max_side, &image);
+  std::string error = pbm_decode(in, pbm_max_side, &image);
   std::fclose(in);
   if (!error.empty())
     return 0;
-  if (image.cols < 0 || image.rows < 0 || image.cols > max_side ||
-      image.rows > max_side)
+  if (image.cols < 0 || image.rows < 0 || image.cols > pbm_max_side ||
+      image.rows > pbm_max_side)
     fail("decoded counts outside the accepted range");
   for (int r = 0; r < image.rows; ++r)
     for (int c = 0; c < image.cols; ++c)

@@ -178,9 +178,7 @@ static constexpr expansion make_expansion() {
 
 static constexpr expansion expand = make_expansion();
 
-// Expands one packed raw row into cols pixel bytes; padding bits of the
-// last byte are ignored.
-static void expand_row(const unsigned char* packed, int cols,
+void pbm_expand_row(const unsigned char* packed, int cols,
                        unsigned char* row) {
   size_t full = static_cast<size_t>(cols) / 8;
   for (size_t i = 0; i < full; ++i)
@@ -222,7 +220,7 @@ static std::string read_raw(FILE* in, pbm_image* image, int* done) {
       break;
     }
     *done = r + 1;
-    expand_row(packed, image->cols, image->pixels[r]);
+    pbm_expand_row(packed, image->cols, image->pixels[r]);
   }
   std::free(packed);
   return error;

@@ -15,6 +15,11 @@ struct pbm_image {
   unsigned char** pixels;
 };
 
+// Plot coordinates are signed 16-bit words, so column and row indexes up to
+// 32767 can be drawn: the tool takes images of at most this many pixels a
+// side.
+inline constexpr int pbm_max_side = 32768;
+
 // Decodes the first image of in, plain (P1) or raw (P4), and reads nothing
 // past its raster. Returns "" on success, with *image filled and owned by
 // the caller. Otherwise returns the reason (for example "truncated raster:
@@ -24,6 +29,11 @@ struct pbm_image {
 // arrive, so a header that claims more than the input holds costs at most
 // one block more than the input.
 std::string pbm_decode(FILE* in, int max_side, pbm_image* image);
+
+// Expands one packed raw row, most significant bit leftmost, into exactly
+// cols pixel bytes at row; the padding bits of its last byte are ignored and
+// nothing past row[cols - 1] is written.
+void pbm_expand_row(const unsigned char* packed, int cols, unsigned char* row);
 
 // Releases what a successful pbm_decode allocated.
 void pbm_free_image(pbm_image* image);

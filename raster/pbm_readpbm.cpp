@@ -4,17 +4,13 @@
 #include "raster/report.h"
 #include "tool/raster.h"
 
-// Plot coordinates are signed 16-bit words, so column and row indexes up to
-// 32767 can be drawn: a side of at most 32768 pixels.
-static const int max_side = 32768;
-
 unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp) {
   // Nothing has read from in yet. The buffer is given, not just its size:
   // some C libraries ignore the size of a buffer they are to allocate.
   static char buffer[1 << 16];
   std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
   pbm_image image;
-  std::string error = pbm_decode(in, max_side, &image);
+  std::string error = pbm_decode(in, pbm_max_side, &image);
   if (!error.empty())
     pm_fail(pm_input_name(in), error.c_str());
   *colsp = image.cols;

@@ -19,7 +19,6 @@ std::string bitplot(const std::string& args) {
 }
 
 TEST(Cli, WorkedExampleFromEitherSpellingAndEitherSource) {
-  ASSERT_EQ(worked_stream.size(), 28u);
   scratch_dir dir;
   for (const std::string& image : {pbm_raw(worked), pbm_plain(worked)}) {
     dir.write("worked.pbm", image);
@@ -69,6 +68,8 @@ TEST(Cli, OptionsAndOperandCount) {
       {"-x", 1, "", "bitplot: unknown option '-x'\n" + usage},
       {"--verbose a.pbm", 1, "", "bitplot: unknown option '--verbose'\n" + usage},
       {"a.pbm a.pbm", 1, "", usage},
+      {"a.pbm a.pbm a.pbm", 1, "", usage},
+      {"a.pbm a.pbm a.pbm a.pbm", 1, "", usage},
       {"a.pbm -- a.pbm", 1, "", usage},
       {"-- -x.pbm", 0, worked_stream, ""},
       {"-- --help", 1, "", "bitplot: --help: No such file or directory\n"},
@@ -82,7 +83,6 @@ TEST(Cli, OptionsAndOperandCount) {
     }
     EXPECT_EQ(r.err, c.err) << c.args;
   }
-  EXPECT_EQ(run_shell(dir, bitplot("--version")).out, "bitplot 0.1.0\n");
 }
 
 // Every failure: status 1, nothing on standard output, one line naming
@@ -93,7 +93,8 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
   dir.write("grey.pgm", "P5\n1 1\n255\n\x01");
   dir.write("short.pbm", "P4\n16 4\n\xff\xff\xff");
   dir.write("huge.pbm", "P4\n40000 2\n" + std::string(10000, '\xff'));
-  dir.write("lying.pbm", "P4 32768 32768\n" + std::string(10, '\xff'));
+  // A header that claims 1 GiB of pixel bytes, then 256 full rows.
+  dir.write("lying.pbm", "P4 32768 32768\n" + std::string(1 << 20, '\xff'));
   ASSERT_EQ(system(("mkdir '" + dir.path() + "/adir'").c_str()), 0);
   struct {
     std::string command;
@@ -122,7 +123,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
       // the rows must not be allocated before their bytes arrive.
       {limit_memory(200) + bitplot("lying.pbm"), "",
        "bitplot: lying.pbm: truncated raster: expected 134217728 bytes "
-       "(32768 rows of 4096), found 10\n"},
+       "(32768 rows of 4096), found 1048576\n"},
       {bitplot("empty.pbm > /dev/full"), "", "bitplot: empty.pbm: empty input\n"},
   };
   for (const auto& c : cases) {

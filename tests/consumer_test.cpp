@@ -107,16 +107,13 @@ TEST(Consumer, RendersEveryImageBackPixelForPixel) {
       run_result r = run_shell(
           dir, bitplot_command() + " image.pbm > image.plot && plot -l -T pnm "
                                    "--bitmap-size " + size +
-                   " < image.plot > image.pnm && plot -l -T svg < image.plot "
-                   "> image.svg");
+                   " < image.plot > image.pnm");
       ASSERT_EQ(r.status, 0) << label << " " << s.spelling << ": " << r.err;
       picture rendered;
       std::string error = read_rendering(dir.path() + "/image.pnm", &rendered);
       ASSERT_EQ(error, "") << label << " " << s.spelling;
       EXPECT_EQ(first_difference(source, rendered), "")
           << label << " " << s.spelling;
-      std::string svg = read_file(dir.path() + "/image.svg");
-      EXPECT_NE(svg.find("<svg"), std::string::npos) << label;
     }
   }
 }

@@ -3,8 +3,15 @@
 // out.
 #include "support.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(BITPLOT_TEST_SECCOMP)
+#include <seccomp.h>
+#endif
 
 namespace {
 
@@ -57,6 +64,48 @@ TEST(Failure, OutputThatCannotBeWritten) {
     EXPECT_EQ(r.out, "") << c.command;
     EXPECT_EQ(r.err, c.err) << c.command;
   }
+}
+
+// A write that fails in the middle of the stream must fail the run even
+// when the last write succeeds. A seccomp filter set up before the binary
+// starts fails every write of more than 1 KiB to standard output with EIO:
+// the full buffers fail, the short tail written at the end goes through.
+TEST(Failure, AnEarlierWriteFailureIsNotHiddenByAGoodLastOne) {
+#if !defined(BITPLOT_TEST_SECCOMP)
+  GTEST_SKIP() << "needs libseccomp to make writes fail";
+#else
+  scratch_dir dir;
+  // Two columns, all black: a line of 9 bytes a row after the space command,
+  // 65709 bytes in all, so the tail after the full 64 KiB buffer is short.
+  picture black(7300, "##");
+  std::string image = dir.write("tall.pbm", pbm_raw(black));
+  std::string out = dir.path() + "/out";
+  std::string err = dir.path() + "/err";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (filter == nullptr ||
+        seccomp_rule_add(filter, SCMP_ACT_ERRNO(EIO), SCMP_SYS(write), 2,
+                         SCMP_A0(SCMP_CMP_EQ, 1),
+                         SCMP_A2(SCMP_CMP_GT, 1024)) != 0 ||
+        seccomp_load(filter) != 0)
+      _exit(126);
+    execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(read_file(err), "bitplot: standard output: Input/output error\n");
+  // Only the tail reached the file: the failure was in the middle.
+  std::string written = read_file(out);
+  EXPECT_GT(written.size(), 0u);
+  EXPECT_LT(written.size(), 1024u);
+#endif
 }
 
 // Input in small pieces with pauses between them, as from a slow pipe,

@@ -3,11 +3,10 @@
 #include "support.h"
 
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
-
-const int max_side = 32768;
 
 struct decoded {
   std::string error;
@@ -24,7 +23,7 @@ decoded decode(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), in);
   std::rewind(in);
   pbm_image image{};
-  d.error = pbm_decode(in, max_side, &image);
+  d.error = pbm_decode(in, pbm_max_side, &image);
   if (d.error.empty()) {
     d.cols = image.cols;
     d.rows = image.rows;
@@ -49,6 +48,7 @@ decoded decode(const std::string& bytes) {
 
 TEST(PbmDecode, AcceptsBothSpellingsCommentsAndOddSpacing) {
   using namespace std::string_literals;
+  const std::string widest = std::to_string(pbm_max_side);
   struct {
     const char* name;
     std::string input;
@@ -79,11 +79,15 @@ TEST(PbmDecode, AcceptsBothSpellingsCommentsAndOddSpacing) {
       {"zero width", "P4 0 3\n"s, 0, 3, {"", "", ""}, 0},
       {"zero height", "P1 5 0\n"s, 5, 0, {}, 1},
       {"widest drawable row",
-       "P4 32768 1\n"s + std::string(4096, '\x55'), 32768, 1,
-       {std::string(16384 * 2, '.')}, 0},
+       "P4 " + widest + " 1\n" + std::string(pbm_max_side / 8, '\x55'),
+       pbm_max_side, 1, {std::string(pbm_max_side, '.')}, 0},
+      {"tallest drawable image, of no width", "P4 0 " + widest + "\n", 0,
+       pbm_max_side, picture(pbm_max_side), 0},
+      {"widest drawable image, of no height", "P1 " + widest + " 0\n", pbm_max_side,
+       0, {}, 1},
   };
   // The widest row alternates white and black.
-  for (int c = 1; c < 32768; c += 2)
+  for (int c = 1; c < pbm_max_side; c += 2)
     cases[12].pixels[0][c] = '#';
   for (const auto& c : cases) {
     decoded d = decode(c.input);
@@ -127,6 +131,9 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
       {"P4 32769 1\n"s,
        "image is 32769 x 1 pixels, too large to plot: plot coordinates reach "
        "only 32767, so neither side may exceed 32768"},
+      {"P1 0 32769\n"s,
+       "image is 0 x 32769 pixels, too large to plot: plot coordinates reach "
+       "only 32767, so neither side may exceed 32768"},
       {"P1 1 2147483647\n1"s,
        "image is 1 x 2147483647 pixels, too large to plot: plot coordinates "
        "reach only 32767, so neither side may exceed 32768"},
@@ -149,9 +156,27 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
        "bad pixel character '2' at row 1, column 1 (expected 0 or 1)"},
       {"P1 2 1\n1\x01"s,
        "bad pixel character '\\x01' at row 1, column 2 (expected 0 or 1)"},
+      {"P1 2 1\n0\x7f"s,
+       "bad pixel character '\\x7f' at row 1, column 2 (expected 0 or 1)"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);
+}
+
+// Every raw row width from 1 to 24, padding bits set: exactly cols pixels
+// come out, and the bytes after them are left alone.
+TEST(PbmExpandRow, WritesExactlyTheRowsPixels) {
+  const unsigned char packed[] = {0xA5, 0x3C, 0xFF};
+  const std::string bits = "101001010011110011111111";
+  for (int cols = 1; cols <= 24; ++cols) {
+    unsigned char row[32];
+    std::memset(row, 0xEE, sizeof row);
+    pbm_expand_row(packed, cols, row);
+    for (int c = 0; c < cols; ++c)
+      EXPECT_EQ(row[c], bits[c] - '0') << cols << " columns, pixel " << c;
+    for (int c = cols; c < 32; ++c)
+      EXPECT_EQ(row[c], 0xEE) << cols << " columns: byte " << c << " written";
+  }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "support.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -81,27 +82,6 @@ TEST(PlotImageRuns, WritesOneCommandPerRunTopRowFirst) {
        point_bytes(0, 0) + line_bytes(2, 0, 3, 0) + line_bytes(5, 0, 7, 0) +
            line_bytes(9, 0, 12, 0) + line_bytes(14, 0, 46, 0) +
            point_bytes(48, 0)},
-      {"runs across 64-pixel blocks",
-       {std::string(60, '.') + std::string(10, '#') + std::string(50, '.') +
-        std::string(80, '#')},
-       line_bytes(60, 0, 69, 0) + line_bytes(120, 0, 199, 0)},
-      {"black row of exactly two blocks", {std::string(128, '#')},
-       line_bytes(0, 0, 127, 0)},
-      {"last pixel of a full block alone", {std::string(63, '.') + "#"},
-       point_bytes(63, 0)},
-      {"alternating pixels over three blocks",
-       {[] {
-         std::string row;
-         for (int i = 0; i < 192; ++i)
-           row += "#."[i % 2];
-         return row;
-       }()},
-       [] {
-         std::string stream;
-         for (int x = 0; x < 192; x += 2)
-           stream += point_bytes(x, 0);
-         return stream;
-       }()},
       {"black above black stays two commands", {".#.", ".#."},
        point_bytes(1, 1) + point_bytes(1, 0)},
       {"no rows", {}, ""},
@@ -114,6 +94,52 @@ TEST(PlotImageRuns, WritesOneCommandPerRunTopRowFirst) {
 
 TEST(PlotImageRuns, NoColumnsGiveNoCommands) {
   EXPECT_EQ(scan({"", "", ""}, 0), "");
+}
+
+// A white row of cols pixels with the given runs (first, last) black.
+std::string row_with(int cols, std::initializer_list<std::pair<int, int>> runs) {
+  std::string row(cols, '.');
+  for (auto [first, last] : runs)
+    row.replace(first, last - first + 1, last - first + 1, '#');
+  return row;
+}
+
+TEST(PlotImageRuns, RunsAcrossBlockEdgesMatchAPixelByPixelScan) {
+  std::vector<std::pair<const char*, picture>> cases = {
+      {"from one block into the next", {row_with(128, {{60, 70}})}},
+      {"over three blocks", {row_with(200, {{10, 150}})}},
+      {"ending at a block's last pixel",
+       {row_with(200, {{50, 63}, {100, 127}, {190, 191}})}},
+      {"starting at a block's first pixel",
+       {row_with(200, {{64, 70}, {128, 128}, {192, 199}})}},
+      {"last pixel of one block and first of the next",
+       {row_with(129, {{63, 64}, {127, 128}})}},
+      {"runs after an open one in the same block, then in a later block",
+       {row_with(300, {{60, 66}, {68, 68}, {70, 72}, {75, 80}, {130, 135},
+                       {200, 201}})}},
+      {"an open run ending where the next begins to be open",
+       {row_with(300, {{60, 70}, {120, 140}, {150, 260}})}},
+      {"a run open at a row's end does not go on into the next row",
+       {row_with(65, {{60, 64}}), row_with(65, {{0, 3}})}},
+      {"nor one that ends at the row's end after crossing a block",
+       {row_with(129, {{100, 128}}), row_with(129, {{0, 0}, {64, 64}})}},
+  };
+  for (int cols : {63, 64, 65, 127, 128, 129, 1000}) {
+    cases.push_back({"all black", {std::string(cols, '#')}});
+    cases.push_back(
+        {"black at both ends", {row_with(cols, {{0, 0}, {cols - 1, cols - 1}})}});
+  }
+  std::mt19937 random(64);
+  for (int cols : {63, 64, 65, 127, 128, 129, 1000})
+    for (double density : {0.1, 0.5, 0.9})
+      cases.push_back({"random", random_picture(cols, 3, density, random)});
+  for (const auto& [name, rows] : cases) {
+    std::string label = std::string(name) + ", " +
+                        std::to_string(rows[0].size()) + " columns";
+    EXPECT_EQ(hex(scan(rows, static_cast<int>(rows[0].size()))),
+              hex(runs_pixel_by_pixel(rows)))
+        << label;
+  }
 }
 
 } // namespace

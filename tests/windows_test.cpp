@@ -96,9 +96,13 @@ int main(int argc, char** argv) {
   setenv("WINEPREFIX", BITPLOT_WINE_PREFIX, 1);
   // No Mono or Gecko prompts for a console program.
   setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
-  // One persistent server for every run, and a prefix made before the first.
-  if (std::system("mkdir -p \"$WINEPREFIX\" && wineserver -p && "
-                  "wine cmd /c exit > /dev/null 2>&1") != 0) {
+  // The prefix is made, and every process its making started has ended
+  // (wineserver -w), before the first run: a run that overlaps them can
+  // see their messages or a half-written prefix. Then one persistent server
+  // serves every run.
+  if (std::system("mkdir -p \"$WINEPREFIX\" && "
+                  "wine cmd /c exit > /dev/null 2>&1 && wineserver -w && "
+                  "wineserver -p") != 0) {
     std::puts("wine does not start: skipped");
     return 77;
   }
