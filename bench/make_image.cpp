@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a deterministic raw PBM test image to standard output:
 //   make_image KIND WIDTH HEIGHT
 // KIND is noise (50 % black), sparse (3 % black), black, or document (lines

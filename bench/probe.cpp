@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a command and prints, on standard error, its peak resident memory in
 // KiB and the CPU seconds it used (user plus system):
 //   probe COMMAND [ARG...]

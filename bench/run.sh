@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times bitplot against cat of its own stream, both writing into a pipe that
 # cat empties, runs alternating, and prints a Markdown table.
 # Usage: bench/run.sh BUILD_DIR [RUNS]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for another Linux architecture with Debian's cross compiler
 # g++-ARCH-linux-gnu, for the toolchain file that sets BITPLOT_CROSS_ARCH
 # and includes this one.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build the Windows console program with MinGW-w64 (x86_64).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

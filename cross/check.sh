@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the tool for s390x (big-endian) and i686 (32-bit), runs each build
 # under qemu-user on a generated set of inputs and the example, and checks
 # that every stream, message and exit status equals the native build's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the inputs that the cross-architecture check feeds to every build
 // into the directory given as the only argument, one file each:
 // random raw and plain images over widths that cross byte and 64-pixel

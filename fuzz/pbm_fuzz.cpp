@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: arbitrary bytes through the decoder and, when they
 // decode, through the scanner, with the stream checked against the pixels.
 #include "plot/plot_stream.h"

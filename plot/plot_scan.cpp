@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The black-run scan: one pass over the rows, commands written as each run
 // ends, nothing kept in between.
 //

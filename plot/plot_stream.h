@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plot stream: Unix plot(5) commands written one byte at a time to
 // standard output, and the scan that turns a bitmap into them.
 //

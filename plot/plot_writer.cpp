@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte layout of the plot(5) commands this tool emits.
 #include "plot/plot_stream.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and closing the image's input.
 #include "raster/input.h"
 #include "raster/report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name under which an input stream appears in messages.
 #ifndef BITPLOT_RASTER_INPUT_H
 #define BITPLOT_RASTER_INPUT_H

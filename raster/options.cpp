@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options every run understands, taken out of the command line before
 // the tool counts its operands.
 #include "raster/report.h"

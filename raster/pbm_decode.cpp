@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PBM decoder: header, then a plain or a raw raster, one row at a time.
 #include "raster/pbm_decode.h"
 #include "raster/row_blocks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PBM decoding that reports failure to its caller instead of ending the
 // process, so that tests and fuzzers can drive it.
 #ifndef BITPLOT_RASTER_PBM_DECODE_H

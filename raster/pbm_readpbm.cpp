@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder as the tool calls it: a failure ends the run.
 #include "raster/input.h"
 #include "raster/pbm_decode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messages on standard error and the exits that follow them.
 #include "raster/report.h"
 

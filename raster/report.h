@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the raster layer names the program in its messages.
 #ifndef BITPLOT_RASTER_REPORT_H
 #define BITPLOT_RASTER_REPORT_H

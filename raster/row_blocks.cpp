@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row blocks: plain allocations for small images, huge-page mappings for
 // large ones.
 #include "raster/row_blocks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory for decoded rows. Rows are carved from blocks of about 8 MiB, each
 // made when its first row is placed: a big image costs a few dozen
 // allocations, and on Linux huge pages instead of a page fault per 4 KiB,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sandbox: a seccomp filter that leaves the run only the system calls
 // of reading its open input, writing its output, memory and exiting.
 #include "tool/raster.h"

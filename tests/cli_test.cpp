@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real binary: its command line, its output and its failures.
 #include "support.h"
 
@@ -64,7 +65,7 @@ TEST(Cli, OptionsAndOperandCount) {
       {"--help", 0, usage + "Convert a PBM bitmap", ""},
       {"-h", 0, usage + "Convert a PBM bitmap", ""},
       {"a.pbm --help", 0, usage, ""},
-      {"--version", 0, "bitplot 0.1.0\n", ""},
+      {"--version", 0, "bitplot " BITPLOT_VERSION "\n", ""},
       {"-x", 1, "", "bitplot: unknown option '-x'\n" + usage},
       {"--verbose a.pbm", 1, "", "bitplot: unknown option '--verbose'\n" + usage},
       {"a.pbm a.pbm", 1, "", usage},

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Round trip through a real plot(5) consumer: GNU plotutils' plot renders
 // our stream of a W x H image back into a W x H bitmap, which must equal the
 // source pixel for pixel.
@@ -122,7 +123,7 @@ TEST(Consumer, RendersEveryImageBackPixelForPixel) {
 
 int main(int argc, char** argv) {
   if (std::system("command -v plot > /dev/null 2>&1") != 0) {
-    std::puts("plot (GNU plotutils) is not installed: skipped");
+    std::puts("plot is not installed (Debian plotutils): skipped");
     return 77;
   }
   testing::InitGoogleTest(&argc, argv);

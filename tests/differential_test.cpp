@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain and the raw spelling of the same image give the same stream,
 // over many random images of random sizes (seeded, so reproducible): two
 // decoder paths, compared over the whole scanner.

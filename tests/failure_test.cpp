@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real binary when its surroundings fail: output that cannot be
 // written, readers that go away, input that trickles in, memory that runs
 // out.

@@ -1,10 +1,13 @@
 #!/bin/sh
-# The Debian package and a staged install hold a working binary and the
-# manual page. Usage: package_test.sh BUILD_DIR SOURCE_DIR
+# SPDX-License-Identifier: MIT
+# The Debian package passes lintian, agrees with --version and the manual
+# page on the version, and holds a working binary; a staged install does
+# too. Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -eu
 build=$1
 src=$2
-command -v dpkg-deb > /dev/null || { echo "no dpkg-deb: skipped"; exit 77; }
+version=$3
+command -v dpkg-deb > /dev/null || { echo "no dpkg-deb (Debian dpkg-dev): skipped"; exit 77; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -16,18 +19,41 @@ fail() {
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" > "$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$tmp"/bitplot_*_*.deb)
+[ "$(basename "$deb")" = "bitplot_${version}_$(dpkg --print-architecture).deb" ] ||
+  fail "package file name $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Package)" = bitplot ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
 dpkg-deb -f "$deb" Description | grep -q 'plot(5)' || fail "description"
+
 dpkg-deb -x "$deb" "$tmp/root"
-[ -f "$tmp/root/usr/share/man/man1/bitplot.1" ] || fail "no manual page in $deb"
-"$tmp/root/usr/bin/bitplot" "$src/examples/sun.pbm" > "$tmp/packaged.plot" ||
+root=$tmp/root/usr
+[ "$("$root/bin/bitplot" --version)" = "bitplot $version" ] || fail "--version"
+zcat "$root/share/man/man1/bitplot.1.gz" | grep -q "^\.TH BITPLOT 1 .* \"bitplot $version\"" ||
+  fail "the manual page's header does not give version $version"
+zcat "$root/share/doc/bitplot/changelog.gz" | head -n 1 | grep -q "^bitplot ($version) " ||
+  fail "the changelog's latest entry is not version $version"
+"$root/bin/bitplot" "$src/examples/sun.pbm" > "$tmp/packaged.plot" ||
   fail "the packaged binary failed"
 "$build/bitplot" "$src/examples/sun.pbm" > "$tmp/built.plot"
 cmp "$tmp/packaged.plot" "$tmp/built.plot" || fail "packaged output differs"
 
+# lintian exits 0 when no tag of the levels given to --fail-on was found,
+# and 2 when it could not check the package at all.
+if command -v lintian > /dev/null; then
+  lintian --fail-on error,warning "$deb" > "$tmp/lintian.log" 2>&1 ||
+    { cat "$tmp/lintian.log"; fail "lintian: errors or warnings"; }
+  lintian --fail-on info --pedantic -I \
+    --tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie,hardening-no-relro \
+    "$deb" > "$tmp/hardening.log" 2>&1 ||
+    { cat "$tmp/hardening.log"; fail "lintian: the binary lacks hardening"; }
+  echo "lintian: no errors, no warnings, hardened"
+else
+  echo "no lintian (Debian lintian): lintian checks skipped"
+fi
+
 DESTDIR="$tmp/stage" cmake --install "$build" --prefix /opt/bitplot > /dev/null
 [ -x "$tmp/stage/opt/bitplot/bin/bitplot" ] || fail "staged install: no binary"
-[ -f "$tmp/stage/opt/bitplot/share/man/man1/bitplot.1" ] ||
+[ -f "$tmp/stage/opt/bitplot/share/man/man1/bitplot.1.gz" ] ||
   fail "staged install: no manual page"
 echo "package and staged install: ok"

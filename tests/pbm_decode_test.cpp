@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the decoder accepts and what it refuses, and why.
 #include "raster/pbm_decode.h"
 #include "support.h"

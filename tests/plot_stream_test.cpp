@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer's byte layout and the scanner's runs, checked byte for byte.
 #include "plot/plot_stream.h"
 #include "support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sandbox: what it refuses, what it leaves, and that the real binary
 // runs inside it.
 #include "support.h"

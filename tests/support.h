@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: capturing standard output, building images
 // and streams, and running the real binary.
 #ifndef BITPLOT_TESTS_SUPPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows console program under wine: its streams must carry bytes
 // unchanged, and its start-up must expand wildcards.
 #include "support.h"
@@ -10,8 +11,9 @@
 
 namespace {
 
-std::string wine_bitplot(const std::string& args) {
-  return std::string("wine '") + BITPLOT_WINDOWS_EXE + "' " + args;
+std::string wine_bitplot(const std::string& args,
+                         const std::string& exe = BITPLOT_WINDOWS_EXE) {
+  return "wine '" + exe + "' " + args;
 }
 
 const picture worked = {".##.", "#..#"};
@@ -76,6 +78,40 @@ TEST(Windows, WildcardOperandIsExpandedByTheStartUp) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// What a Windows user unpacks: the program, the licence, a README and the
+// manual, text with CRLF line ends, and a program that converts the
+// example exactly as the native build does.
+TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
+  scratch_dir dir;
+  run_result r = run_shell(dir, std::string("'") + BITPLOT_CMAKE +
+                                    "' -E tar xf '" + BITPLOT_WINDOWS_ZIP +
+                                    "' && ls");
+  ASSERT_EQ(r.status, 0) << "make windows-zip first: " << r.err;
+  EXPECT_EQ(r.out, "LICENSE.txt\nREADME.txt\nbitplot.exe\nbitplot.txt\n");
+  for (const char* name : {"LICENSE.txt", "README.txt", "bitplot.txt"}) {
+    std::string text = read_file(dir.path() + "/" + name);
+    size_t line_feeds = 0;
+    size_t bare = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line_feeds;
+        bare += i == 0 || text[i - 1] != '\r';
+      }
+    }
+    EXPECT_GT(line_feeds, 10u) << name;
+    EXPECT_EQ(bare, 0u) << name << ": lines that end without CR";
+  }
+  run_result native =
+      run_shell(dir, bitplot_command() + " '" + BITPLOT_EXAMPLE + "'");
+  ASSERT_EQ(native.status, 0) << native.err;
+  r = run_shell(dir, wine_bitplot(std::string("'") + BITPLOT_EXAMPLE + "'",
+                                  dir.path() + "/bitplot.exe"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out == native.out) << r.out.size() << " bytes from the "
+                                   << "archive's program, "
+                                   << native.out.size() << " native";
+}
+
 TEST(Windows, MissingFileIsReported) {
   scratch_dir dir;
   run_result r = run_shell(dir, wine_bitplot("nosuch.pbm"));
@@ -89,7 +125,8 @@ TEST(Windows, MissingFileIsReported) {
 int main(int argc, char** argv) {
   if (access(BITPLOT_WINDOWS_EXE, R_OK) != 0 ||
       std::system("command -v wine > /dev/null 2>&1") != 0) {
-    std::puts("no Windows build or no wine: skipped");
+    std::puts("no Windows build (make windows, Debian g++-mingw-w64-x86-64) "
+              "or no wine (Debian wine): skipped");
     return 77;
   }
   setenv("WINEDEBUG", "-all", 1);

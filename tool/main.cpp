@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bitplot: a PBM bitmap in, a plot(5) stream of its black runs out.
 #include "plot/plot_stream.h"
 #include "tool/raster.h"

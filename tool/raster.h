@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The raster operations the converter calls. None of them returns on
 // failure: each reports "prog: where: what" on standard error and ends the
 // process with status 1, so their results need no check.
