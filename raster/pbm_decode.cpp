@@ -179,8 +179,7 @@ static constexpr expansion make_expansion() {
 
 static constexpr expansion expand = make_expansion();
 
-void pbm_expand_row(const unsigned char* packed, int cols,
-                       unsigned char* row) {
+void pbm_expand_row(const unsigned char* packed, int cols, unsigned char* row) {
   size_t full = static_cast<size_t>(cols) / 8;
   for (size_t i = 0; i < full; ++i)
     std::memcpy(row + 8 * i, expand.pixels[packed[i]], 8);

@@ -12,8 +12,7 @@
 
 static const std::size_t block_bytes = std::size_t{8} << 20;
 
-// Rows per block; a row of no columns still takes a byte, so that every
-// row has an address of its own.
+// A row of no columns counts as one byte, so that no block is empty.
 static std::size_t row_bytes(int cols) {
   return cols > 0 ? static_cast<std::size_t>(cols) : 1;
 }

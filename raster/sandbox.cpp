@@ -15,8 +15,8 @@
 // input; the exit. mmap2 and _llseek are the 32-bit spellings; a name the
 // host does not have is skipped.
 static const char* const allowed[] = {
-    "read", "write", "lseek", "_llseek", "brk",   "mmap",
-    "mmap2", "munmap", "madvise", "close", "exit_group",
+    "read",  "write",  "lseek",   "_llseek", "brk",        "mmap",
+    "mmap2", "munmap", "madvise", "close",   "exit_group",
 };
 
 void pm_sandbox() {

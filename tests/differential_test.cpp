@@ -10,7 +10,8 @@
 namespace {
 
 // pbm_raw's bytes with the padding bits of every row set at random.
-std::string raw_with_random_padding(const picture& image, std::mt19937& random) {
+std::string raw_with_random_padding(const picture& image,
+                                    std::mt19937& random) {
   int cols = static_cast<int>(image[0].size());
   std::string raw = pbm_raw(image);
   int row_bytes = (cols + 7) / 8;
@@ -28,8 +29,8 @@ std::string raw_with_random_padding(const picture& image, std::mt19937& random) 
 // format allows them.
 std::string plain_with_odd_spacing(const picture& image, int cols,
                                    std::mt19937& random) {
-  static const char* const separators[] = {" ", "\t", "\n", "\r\n", "\v\f",
-                                           "  \n\n", "#note\n", " # x\r"};
+  static const char* const separators[] = {
+      " ", "\t", "\n", "\r\n", "\v\f", "  \n\n", "#note\n", " # x\r"};
   auto separator = [&] { return separators[random() % 8]; };
   std::string out = std::string("P1") + separator() + std::to_string(cols) +
                     separator() + std::to_string(image.size()) + separator();

@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: MIT
 # The Debian package passes lintian, agrees with --version and the manual
 # page on the version, and holds a working binary; a staged install does
-# too. Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION
+# too. Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION BUILD_TYPE
 set -eu
 build=$1
 src=$2
 version=$3
+build_type=$4
 command -v dpkg-deb > /dev/null || { echo "no dpkg-deb (Debian dpkg-dev): skipped"; exit 77; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -39,8 +40,11 @@ zcat "$root/share/doc/bitplot/changelog.gz" | head -n 1 | grep -q "^bitplot ($ve
 cmp "$tmp/packaged.plot" "$tmp/built.plot" || fail "packaged output differs"
 
 # lintian exits 0 when no tag of the levels given to --fail-on was found,
-# and 2 when it could not check the package at all.
-if command -v lintian > /dev/null; then
+# and 2 when it could not check the package at all. Only a release build is
+# hardened and fit to ship; the sanitizer build's package is not checked.
+if [ "$build_type" != Release ]; then
+  echo "a $build_type build: lintian checks skipped"
+elif command -v lintian > /dev/null; then
   lintian --fail-on error,warning "$deb" > "$tmp/lintian.log" 2>&1 ||
     { cat "$tmp/lintian.log"; fail "lintian: errors or warnings"; }
   lintian --fail-on info --pedantic -I \

@@ -84,8 +84,8 @@ TEST(PbmDecode, AcceptsBothSpellingsCommentsAndOddSpacing) {
        pbm_max_side, 1, {std::string(pbm_max_side, '.')}, 0},
       {"tallest drawable image, of no width", "P4 0 " + widest + "\n", 0,
        pbm_max_side, picture(pbm_max_side), 0},
-      {"widest drawable image, of no height", "P1 " + widest + " 0\n", pbm_max_side,
-       0, {}, 1},
+      {"widest drawable image, of no height", "P1 " + widest + " 0\n",
+       pbm_max_side, 0, {}, 1},
   };
   // The widest row alternates white and black.
   for (int c = 1; c < pbm_max_side; c += 2)

@@ -48,7 +48,8 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
     std::printf("open: %s\n", outcome(open(path.c_str(), O_RDONLY) >= 0));
     std::printf("socket: %s\n", outcome(socket(AF_UNIX, SOCK_STREAM, 0) >= 0));
     char* const argv[] = {const_cast<char*>("true"), nullptr};
-    std::printf("execve: %s\n", outcome(execve("/bin/true", argv, environ) == 0));
+    std::printf("execve: %s\n",
+                outcome(execve("/bin/true", argv, environ) == 0));
     pid_t grandchild = fork();
     if (grandchild == 0)
       _exit(0);
@@ -57,7 +58,8 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
     char* block = static_cast<char*>(std::malloc(size));
     if (block != nullptr)
       std::memset(block, 1, size);
-    std::printf("64 MiB: %s\n", outcome(block != nullptr && block[size - 1] == 1));
+    std::printf("64 MiB: %s\n",
+                outcome(block != nullptr && block[size - 1] == 1));
     std::free(block);
     char text[32] = {};
     ssize_t got = read(opened, text, sizeof text - 1);
@@ -71,13 +73,12 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(report,
-            "open: Operation not permitted\n"
-            "socket: Operation not permitted\n"
-            "execve: Operation not permitted\n"
-            "fork: Operation not permitted\n"
-            "64 MiB: ok\n"
-            "read: already open\n");
+  EXPECT_EQ(report, "open: Operation not permitted\n"
+                    "socket: Operation not permitted\n"
+                    "execve: Operation not permitted\n"
+                    "fork: Operation not permitted\n"
+                    "64 MiB: ok\n"
+                    "read: already open\n");
 }
 
 // The binary is caught with its standard output a full pipe that nobody
@@ -102,15 +103,15 @@ TEST(Sandbox, TheBinaryRunsInsideIt) {
   close(fds[1]);
   char first = 0;
   ASSERT_EQ(read(fds[0], &first, 1), 1);
-  std::string status =
-      read_file("/proc/" + std::to_string(child) + "/status");
+  std::string status = read_file("/proc/" + std::to_string(child) + "/status");
   std::string stream = first + read_all(fds[0]);
   close(fds[0]);
   int exit_status = 0;
   ASSERT_EQ(waitpid(child, &exit_status, 0), child);
   EXPECT_NE(status.find("\nSeccomp:\t2\n"), std::string::npos) << status;
   EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 0);
-  EXPECT_TRUE(stream == space_bytes(0, 0, 999, 999) + runs_pixel_by_pixel(noise))
+  EXPECT_TRUE(stream ==
+              space_bytes(0, 0, 999, 999) + runs_pixel_by_pixel(noise))
       << stream.size() << " bytes";
 }
 
