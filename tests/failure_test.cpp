@@ -73,7 +73,7 @@ TEST(Failure, OutputThatCannotBeWritten) {
 // the full buffers fail, the short tail written at the end goes through.
 TEST(Failure, AnEarlierWriteFailureIsNotHiddenByAGoodLastOne) {
 #if !defined(BITPLOT_TEST_SECCOMP)
-  GTEST_SKIP() << "needs libseccomp to make writes fail";
+  GTEST_SKIP() << "needs libseccomp (Debian libseccomp-dev) to make writes fail";
 #else
   scratch_dir dir;
   // Two columns, all black: a line of 9 bytes a row after the space command,

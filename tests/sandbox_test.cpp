@@ -119,7 +119,8 @@ TEST(Sandbox, TheBinaryRunsInsideIt) {
 
 int main(int argc, char** argv) {
 #if !defined(BITPLOT_SECCOMP)
-  std::puts("the sandbox is not built in: skipped");
+  std::puts("the sandbox is not built in (Linux with Debian libseccomp-dev, "
+            "no sanitizers): skipped");
   return 77;
 #endif
   testing::InitGoogleTest(&argc, argv);
