@@ -4,22 +4,15 @@
 // random raw and plain images over widths that cross byte and 64-pixel
 // edges (raw padding bits random too), zero sizes, and malformed inputs.
 // The bytes are the same on every run.
-#include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 
 namespace {
 
-// xorshift64*: fast, and the same bytes on every machine.
-struct random_bits {
-  std::uint64_t state = 0x2545F4914F6CDD1Dull;
-  std::uint64_t next() {
-    state ^= state >> 12;
-    state ^= state << 25;
-    state ^= state >> 27;
-    return state * 0x2545F4914F6CDD1Dull;
-  }
-};
+// The standard fixes mt19937_64's sequence, so every machine makes the
+// same bytes; only its raw output is used, no distribution.
+using random_bits = std::mt19937_64;
 
 std::string header(const char* magic, int cols, int rows) {
   return std::string(magic) + "\n" + std::to_string(cols) + " " +
@@ -33,8 +26,8 @@ std::string raw_image(int cols, int rows, unsigned every, random_bits& random) {
     for (int byte = 0; byte < (cols + 7) / 8; ++byte) {
       unsigned value = 0;
       for (int bit = 0; bit < 8; ++bit) {
-        bool pixel = byte * 8 + bit < cols ? random.next() % every == 0
-                                           : random.next() % 2 == 0;
+        bool pixel = byte * 8 + bit < cols ? random() % every == 0
+                                           : random() % 2 == 0;
         value |= static_cast<unsigned>(pixel) << (7 - bit);
       }
       out += static_cast<char>(value);
@@ -48,7 +41,7 @@ std::string plain_image(int cols, int rows, unsigned every,
   std::string out = header("P1", cols, rows);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c)
-      out += random.next() % every == 0 ? '1' : '0';
+      out += random() % every == 0 ? '1' : '0';
     out += '\n';
   }
   return out;

@@ -27,22 +27,35 @@ std::string read_all(int fd) {
   return bytes;
 }
 
+// Forks a child whose standard output is a new pipe, and returns what fork
+// returned; the parent gets the pipe's read end in *from_child. Nothing of
+// the parent's may be left in the buffer for the child to write.
+pid_t fork_into_pipe(int* from_child) {
+  int fds[2];
+  if (pipe(fds) != 0)
+    return -1;
+  std::fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+  } else {
+    *from_child = fds[0];
+  }
+  close(fds[1]);
+  return child;
+}
+
 // "ok" or the error a call ended with.
 const char* outcome(bool ok) { return ok ? "ok" : std::strerror(errno); }
 
 TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
   scratch_dir dir;
   std::string path = dir.write("open.txt", "already open");
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  // Nothing of ours may be left in the buffer for the child to write.
-  std::fflush(stdout);
-  pid_t child = fork();
+  int from_child = -1;
+  pid_t child = fork_into_pipe(&from_child);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
     int opened = open(path.c_str(), O_RDONLY);
     pm_sandbox();
     std::printf("open: %s\n", outcome(open(path.c_str(), O_RDONLY) >= 0));
@@ -67,9 +80,8 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
     std::fflush(stdout);
     _exit(0);
   }
-  close(fds[1]);
-  std::string report = read_all(fds[0]);
-  close(fds[0]);
+  std::string report = read_all(from_child);
+  close(from_child);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -89,23 +101,18 @@ TEST(Sandbox, TheBinaryRunsInsideIt) {
   std::mt19937 random(12);
   picture noise = random_picture(1000, 1000, 0.5, random);
   std::string image = dir.write("noise.pbm", pbm_raw(noise, 1));
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t child = fork();
+  int from_child = -1;
+  pid_t child = fork_into_pipe(&from_child);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
     execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(fds[1]);
   char first = 0;
-  ASSERT_EQ(read(fds[0], &first, 1), 1);
+  ASSERT_EQ(read(from_child, &first, 1), 1);
   std::string status = read_file("/proc/" + std::to_string(child) + "/status");
-  std::string stream = first + read_all(fds[0]);
-  close(fds[0]);
+  std::string stream = first + read_all(from_child);
+  close(from_child);
   int exit_status = 0;
   ASSERT_EQ(waitpid(child, &exit_status, 0), child);
   EXPECT_NE(status.find("\nSeccomp:\t2\n"), std::string::npos) << status;
