@@ -39,17 +39,17 @@ capture() {
 }
 
 for arch in s390x i686; do
-  cmake -S "$src" -B "$src/build-$arch" \
+  cmake -S "$src" -B "$native/cross-$arch" \
     -DCMAKE_TOOLCHAIN_FILE="$src/cmake/$arch-linux-gnu.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBITPLOT_TESTS=OFF > /dev/null
-  cmake --build "$src/build-$arch" -j "$jobs" --target bitplot > /dev/null
+  cmake --build "$native/cross-$arch" -j "$jobs" --target bitplot > /dev/null
 done
 
 start=$(date +%s.%N)
 failed=0
 count=0
 for arch in s390x i686; do
-  build=$src/build-$arch
+  build=$native/cross-$arch
   emulated="${qemu_of[$arch]} -L /usr/$arch-linux-gnu '$build/bitplot'"
   count=0
   for path in "$work"/inputs/*; do

@@ -108,6 +108,8 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
       {bitplot("< adir"), "",
        "bitplot: standard input: read error: Is a directory\n"},
       {bitplot("empty.pbm"), "", "bitplot: empty.pbm: empty input\n"},
+      {"mkfifo fifo && { : > fifo & } && timeout 60 " + bitplot("fifo"), "",
+       "bitplot: fifo: empty input\n"},
       {bitplot(""), "", "bitplot: standard input: empty input\n"},
       {bitplot("grey.pgm"), "",
        "bitplot: grey.pgm: not a PBM image: P5 is a greyscale image\n"},

@@ -2,11 +2,9 @@
 // Round trip through a real plot(5) consumer: GNU plotutils' plot renders
 // our stream of a W x H image back into a W x H bitmap, which must equal the
 // source pixel for pixel.
-#include "raster/pbm_decode.h"
 #include "support.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -41,23 +39,46 @@ picture make_picture(const image_case& c, std::mt19937& random) {
   return rows;
 }
 
-// Decodes the consumer's bitmap with our own decoder; "" on success.
+// plotutils' bitmap, read here by hand rather than by bitplot's decoder, so
+// that a fault shared by both directions of the trip cannot cancel out:
+// "P4", white space and "#" comments, width, height, one white space, then
+// rows of bits, most significant first, each row padded to a byte. "" on
+// success.
 std::string read_rendering(const std::string& path, picture* out) {
-  FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr)
-    return "no rendering";
-  pbm_image image{};
-  std::string error = pbm_decode(in, 1 << 20, &image);
-  std::fclose(in);
-  if (!error.empty())
-    return error;
-  for (int r = 0; r < image.rows; ++r) {
-    std::string row(image.cols, '.');
-    for (int c = 0; c < image.cols; ++c)
-      row[c] = image.pixels[r][c] ? '#' : '.';
+  std::string bytes = read_file(path);
+  size_t at = 2;
+  auto next_number = [&](int* value) {
+    while (at < bytes.size() && (std::isspace(static_cast<unsigned char>(bytes[at])) ||
+                                 bytes[at] == '#')) {
+      if (bytes[at] == '#')
+        at = bytes.find('\n', at);
+      else
+        ++at;
+    }
+    size_t digits = at;
+    *value = 0;
+    while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
+      *value = *value * 10 + (bytes[at++] - '0');
+    return at > digits;
+  };
+  if (bytes.compare(0, 2, "P4") != 0)
+    return "the rendering is not a raw PBM bitmap";
+  int cols = 0;
+  int rows = 0;
+  if (!next_number(&cols) || !next_number(&rows))
+    return "the rendering has no size";
+  ++at;
+  size_t row_bytes = (static_cast<size_t>(cols) + 7) / 8;
+  for (int r = 0; r < rows; ++r) {
+    std::string row(cols, '.');
+    for (int c = 0; c < cols; ++c) {
+      size_t byte = at + r * row_bytes + c / 8;
+      if (byte >= bytes.size())
+        return "the rendering is cut short";
+      row[c] = (bytes[byte] >> (7 - c % 8)) & 1 ? '#' : '.';
+    }
     out->push_back(row);
   }
-  pbm_free_image(&image);
   return "";
 }
 
@@ -92,6 +113,9 @@ const image_case cases[] = {
 };
 
 TEST(Consumer, RendersEveryImageBackPixelForPixel) {
+  std::string missing = missing_program("plot", "plotutils");
+  if (!missing.empty())
+    GTEST_SKIP() << missing;
   std::mt19937 random(20261218);
   scratch_dir dir;
   for (const image_case& c : cases) {
@@ -120,12 +144,3 @@ TEST(Consumer, RendersEveryImageBackPixelForPixel) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-  if (std::system("command -v plot > /dev/null 2>&1") != 0) {
-    std::puts("plot is not installed (Debian plotutils): skipped");
-    return 77;
-  }
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -85,6 +85,7 @@ TEST(Failure, AnEarlierWriteFailureIsNotHiddenByAGoodLastOne) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    reset_child_environment();
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
@@ -129,27 +130,6 @@ TEST(Failure, TrickledInputDecodesAsFromAFile) {
   }
 }
 
-TEST(Failure, InputThatCannotBeRead) {
-  scratch_dir dir;
-  dir.write("empty.pbm", "");
-  struct {
-    std::string command;
-    std::string err;
-  } cases[] = {
-      {"mkfifo fifo && { : > fifo & } && " + bitplot("fifo"),
-       "bitplot: fifo: empty input\n"},
-      {bitplot("empty.pbm"), "bitplot: empty.pbm: empty input\n"},
-      {bitplot(". "), "bitplot: .: Is a directory\n"},
-      {bitplot("< ."), "bitplot: standard input: read error: Is a directory\n"},
-  };
-  for (const auto& c : cases) {
-    run_result r = run_shell(dir, "timeout 60 " + c.command);
-    EXPECT_EQ(r.status, 1) << c.command;
-    EXPECT_EQ(r.out, "") << c.command;
-    EXPECT_EQ(r.err, c.err) << c.command;
-  }
-}
-
 // A 32-bit process has a few GiB of address space in all: the largest
 // image must fit in its pixel bytes and a little more.
 TEST(Failure, LargestImageFitsInItsPixelBytesAndALittleMore) {
@@ -170,7 +150,8 @@ TEST(Failure, OutOfMemoryIsReported) {
   if (limit_memory(300).empty())
     GTEST_SKIP() << "no address-space cap under AddressSanitizer";
   scratch_dir dir;
-  dir.write("big.pbm", noise_pbm(30000, 30000, 2));
+  dir.write("big.pbm", "P4\n30000 30000\n" +
+                          std::string(size_t{3750} * 30000, '\x55'));
   run_result r = run_shell(dir, limit_memory(300) + bitplot("big.pbm"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");

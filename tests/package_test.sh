@@ -4,6 +4,9 @@
 # page on the version, and holds a working binary; a staged install does
 # too. Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION BUILD_TYPE
 set -eu
+# Whatever the caller had: scratch files in /tmp, the C locale, umask 022.
+export TMPDIR=/tmp LC_ALL=C
+umask 022
 build=$1
 src=$2
 version=$3

@@ -5,6 +5,9 @@
 # picture is made here; the drawing must be the thresholded picture, pixel
 # for pixel. Usage: photo_test.sh BITPLOT
 set -eu
+# Whatever the caller had: scratch files in /tmp, the C locale, umask 022.
+export TMPDIR=/tmp LC_ALL=C
+umask 022
 bitplot=$1
 command -v convert > /dev/null || { echo "no convert (Debian imagemagick): skipped"; exit 77; }
 command -v plot > /dev/null || { echo "no plot (Debian plotutils): skipped"; exit 77; }

@@ -37,6 +37,7 @@ pid_t fork_into_pipe(int* from_child) {
   std::fflush(stdout);
   pid_t child = fork();
   if (child == 0) {
+    reset_child_environment();
     dup2(fds[1], 1);
     close(fds[0]);
   } else {
@@ -46,10 +47,21 @@ pid_t fork_into_pipe(int* from_child) {
   return child;
 }
 
+// Where the sandbox is not built in (no libseccomp, sanitizers) there is
+// nothing to test.
+#if defined(BITPLOT_SECCOMP)
+#define SKIP_WITHOUT_SANDBOX()
+#else
+#define SKIP_WITHOUT_SANDBOX()                                               \
+  GTEST_SKIP() << "the sandbox is not built in (Linux with Debian "         \
+                  "libseccomp-dev, no sanitizers)"
+#endif
+
 // "ok" or the error a call ended with.
 const char* outcome(bool ok) { return ok ? "ok" : std::strerror(errno); }
 
 TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
+  SKIP_WITHOUT_SANDBOX();
   scratch_dir dir;
   std::string path = dir.write("open.txt", "already open");
   int from_child = -1;
@@ -97,6 +109,7 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
 // reads yet: it has written, so it is past the sandbox, and it cannot
 // finish.
 TEST(Sandbox, TheBinaryRunsInsideIt) {
+  SKIP_WITHOUT_SANDBOX();
   scratch_dir dir;
   std::mt19937 random(12);
   picture noise = random_picture(1000, 1000, 0.5, random);
@@ -123,13 +136,3 @@ TEST(Sandbox, TheBinaryRunsInsideIt) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-#if !defined(BITPLOT_SECCOMP)
-  std::puts("the sandbox is not built in (Linux with Debian libseccomp-dev, "
-            "no sanitizers): skipped");
-  return 77;
-#endif
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

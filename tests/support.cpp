@@ -1,14 +1,46 @@
 // SPDX-License-Identifier: MIT
 #include "support.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#if defined(BITPLOT_SANITIZED)
+// The binary under test inherits these: a sanitizer report must end it
+// with a status of its own, never pass for bitplot's exit 1.
+static const bool sanitizer_options_set = [] {
+  setenv("ASAN_OPTIONS", "exitcode=99:detect_leaks=1", 0);
+  setenv("UBSAN_OPTIONS", "halt_on_error=1:exitcode=99:print_stacktrace=1", 0);
+  return true;
+}();
+#endif
+
+void reset_child_environment() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+    if (signal_number != SIGKILL && signal_number != SIGSTOP)
+      std::signal(signal_number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  umask(022);
+  setenv("LC_ALL", "C", 1);
+  setenv("TMPDIR", "/tmp", 1);
+}
+
+std::string missing_program(const std::string& program,
+                            const std::string& package) {
+  std::string probe = "command -v '" + program + "' > /dev/null 2>&1";
+  if (std::system(probe.c_str()) == 0)
+    return "";
+  return "no " + program + " (Debian package " + package + ")";
+}
 
 std::string capture_stdout(const std::function<void()>& body) {
   std::fflush(stdout);
@@ -161,7 +193,18 @@ run_result run_shell(const scratch_dir& dir, const std::string& command,
   std::string err = dir.path() + "/.stderr";
   std::string line = "cd '" + dir.path() + "' && { " + command + "; } < '" +
                      in + "' > '" + out + "' 2> '" + err + "'";
-  int raw = std::system(line.c_str());
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0)
+    throw std::runtime_error("fork failed");
+  if (child == 0) {
+    reset_child_environment();
+    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int raw = 0;
+  if (waitpid(child, &raw, 0) != child)
+    throw std::runtime_error("waitpid failed");
   run_result result;
   if (WIFEXITED(raw))
     result.status = WEXITSTATUS(raw);
@@ -174,7 +217,12 @@ run_result run_shell(const scratch_dir& dir, const std::string& command,
   return result;
 }
 
-std::string bitplot_command() { return std::string("'") + BITPLOT_PATH + "'"; }
+std::string bitplot_command() {
+  std::string command = "'";
+  command += BITPLOT_PATH;
+  command += "'";
+  return command;
+}
 
 std::string limit_memory(int mebibytes) {
 #if defined(BITPLOT_SANITIZED)

@@ -61,7 +61,20 @@ struct run_result {
   std::string err;
 };
 
-// Runs a /bin/sh command line inside dir with input on standard input and
+// For a child process, whatever the test was started with: SIGPIPE and
+// every other signal at its default and unblocked, umask 022, the C locale,
+// scratch files in /tmp as the tests' own.
+// A shell cannot undo a signal that was ignored when it started, so this
+// must happen before the exec.
+void reset_child_environment();
+
+// "" when program is on the PATH, else a reason to skip naming the Debian
+// package that brings it.
+std::string missing_program(const std::string& program,
+                            const std::string& package);
+
+// Runs a /bin/sh command line inside dir, in a child whose environment
+// reset_child_environment made, with input on standard input and
 // collects its standard output and standard error.
 run_result run_shell(const scratch_dir& dir, const std::string& command,
                      const std::string& input = "");
