@@ -69,7 +69,7 @@ uninstall:
 	  echo "make uninstall: the last make install used DESTDIR='$$recorded', not '$$DESTDIR': nothing removed" >&2; \
 	  exit 1; \
 	fi; \
-	tail -n +2 "$$record" | while IFS= read -r path; do \
+	tail -n +2 "$$record" | while IFS= read -r path || [ -n "$$path" ]; do \
 	  echo "rm -f $$DESTDIR$$path"; rm -f -- "$$DESTDIR$$path" || exit 1; \
 	done && rm -f -- "$$record"
 
@@ -83,7 +83,8 @@ deb: all
 # that a failure leaves no tarball.
 dist:
 	$(call need,git,git)
-	@git rev-parse --verify -q HEAD > /dev/null 2>&1 || \
+	@top=$$(git rev-parse --show-toplevel 2> /dev/null) && \
+	  [ "$$top" = "$$(pwd -P)" ] && git rev-parse --verify -q HEAD > /dev/null || \
 	  { echo "make dist: not a git checkout with a commit: the tarball is made from the committed tree" >&2; exit 1; }
 	@git diff --quiet HEAD 2> /dev/null || \
 	  echo "make dist: note: uncommitted changes are not in the tarball" >&2
