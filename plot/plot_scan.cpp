@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 
 // The eight bytes at p as a little-endian word, whatever the host's order.
 static inline std::uint64_t load_le64(const unsigned char* p) {
@@ -42,6 +43,18 @@ static inline std::uint64_t black_mask(const unsigned char* p, int n) {
   return mask;
 }
 
+// Whether a write to standard output has failed. Once one has, the scan
+// stops: every byte after the hole would be wasted, and on a pipe that is
+// non-blocking a later write could get through and hand the reader a
+// stream with a piece missing.
+static inline bool output_failed() {
+#if defined(_WIN32)
+  return std::ferror(stdout) != 0;
+#else
+  return ferror_unlocked(stdout) != 0;
+#endif
+}
+
 static inline void plot_run(int start, int last, int y) {
   if (last == start)
     plot_point(start, y);
@@ -70,6 +83,8 @@ void plot_row_runs(const unsigned char* const* image, int row, int cols,
     std::uint64_t ends = black & ~(black >> 1 | after << 63);
     if (open && ends != 0) {
       plot_run(open_start, base + std::countr_zero(ends), y);
+      if (output_failed())
+        return;
       ends &= ends - 1;
       open = false;
     }
@@ -80,6 +95,8 @@ void plot_row_runs(const unsigned char* const* image, int row, int cols,
       starts &= starts - 1;
       ends &= ends - 1;
       plot_run(first, last, y);
+      if (output_failed())
+        return;
     }
     if (starts != 0) {
       open = true;
@@ -91,6 +108,6 @@ void plot_row_runs(const unsigned char* const* image, int row, int cols,
 }
 
 void plot_image_runs(const unsigned char* const* image, int cols, int rows) {
-  for (int row = 0; row < rows; ++row)
+  for (int row = 0; row < rows && !output_failed(); ++row)
     plot_row_runs(image, row, cols, rows);
 }

@@ -5,8 +5,9 @@
 // A coordinate goes out as a two-byte word: the low 8 bits first, then bits
 // 8 to 15 of its two's-complement value. Higher bits are dropped, so only
 // -32768..32767 survive a round trip; callers keep coordinates in range.
-// Nothing is buffered here: standard output's own buffer is the only one, and
-// write failures are left for the caller to find with ferror(stdout).
+// Nothing is buffered here: standard output's own buffer is the only one. The
+// commands leave write failures for the caller to find with ferror(stdout);
+// the scan stops at the first.
 #ifndef BITPLOT_PLOT_PLOT_STREAM_H
 #define BITPLOT_PLOT_PLOT_STREAM_H
 
@@ -27,11 +28,13 @@ void plot_line(int x0, int y0, int x1, int y1);
 // of `image`, left to right: a point for a run of one pixel, otherwise a
 // line from its first to its last pixel. Row 0 is the top of the image and
 // lands on y = rows - 1, so the bottom row lies on y = 0. Pixel bytes must
-// be 0 or 1.
+// be 0 or 1. Stops after the first command during which a write to standard
+// output failed, leaving the failure for the caller to report.
 void plot_row_runs(const unsigned char* const* image, int row, int cols,
                    int rows);
 
-// plot_row_runs for every row from the top (row 0) to the bottom.
+// plot_row_runs for every row from the top (row 0) to the bottom, up to the
+// first failed write.
 void plot_image_runs(const unsigned char* const* image, int cols, int rows);
 
 #endif

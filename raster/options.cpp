@@ -18,10 +18,15 @@ static const char description[] =
     "image is read from standard input. Width and height may not exceed\n"
     "32768, the reach of plot coordinates.\n"
     "\n"
+    "Exit status: 0 after a complete conversion, 1 after any failure, which\n"
+    "is reported in one line on standard error. A reader that leaves ends\n"
+    "the run by SIGPIPE, as for any filter.\n"
+    "\n"
     "options:\n"
     "  -h, --help   print this help and exit\n"
     "  --version    print the version and exit\n"
-    "  --           end of options: what follows is a file name\n";
+    "  --           end of options: a later argument that starts with - is\n"
+    "               a file name; - alone is still standard input\n";
 
 // Help and version go to standard output; a failed write there must not
 // pass for success.
@@ -42,7 +47,8 @@ static const char description[] =
 }
 
 [[noreturn]] static void unknown_option(const char* arg) {
-  std::fprintf(stderr, "%s: unknown option '%s'\n", pm_program_name(), arg);
+  std::fprintf(stderr, "%s: unknown option '%s'\n", pm_program_name(),
+               pm_printable(arg).c_str());
   pm_usage(synopsis);
 }
 

@@ -19,6 +19,22 @@ static bool is_path_separator(char c) {
 #endif
 }
 
+std::string pm_printable(const char* text) {
+  static const char hex[] = "0123456789abcdef";
+  std::string shown;
+  for (const char* p = text; *p != '\0'; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F) {
+      shown += "\\x";
+      shown += hex[c >> 4];
+      shown += hex[c & 0xF];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
 void pm_set_program_name(const char* argv0) {
   if (argv0 == nullptr || argv0[0] == '\0')
     return;
@@ -33,7 +49,7 @@ void pm_set_program_name(const char* argv0) {
     name.resize(name.size() - 4);
 #endif
   if (!name.empty())
-    program_name = name;
+    program_name = pm_printable(name.c_str());
 }
 
 const char* pm_program_name() { return program_name.c_str(); }
@@ -48,14 +64,21 @@ void pm_usage(const char* synopsis) {
 }
 
 void pm_fail(const char* where, const char* what) {
-  std::fprintf(stderr, "%s: %s: %s\n", pm_program_name(), where, what);
+  std::fprintf(stderr, "%s: %s: %s\n", pm_program_name(),
+               pm_printable(where).c_str(), what);
   std::exit(EXIT_FAILURE);
 }
 
 void pm_flush_stdout() {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+  // After a failed write the buffer holds bytes that belong after the hole
+  // it left: flushing them would hand a reader a stream that is not a
+  // prefix of the right one. So a failure seen before the flush is not
+  // flushed, and the exit below skips the flush at the end of the process.
+  if (!std::ferror(stdout) && std::fflush(stdout) == 0)
     return;
   // errno still holds the failed write's reason, unless something since has
   // cleared it.
-  pm_fail("standard output", errno != 0 ? std::strerror(errno) : "write error");
+  std::fprintf(stderr, "%s: standard output: %s\n", pm_program_name(),
+               errno != 0 ? std::strerror(errno) : "write error");
+  std::_Exit(EXIT_FAILURE);
 }

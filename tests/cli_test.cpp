@@ -137,6 +137,48 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
   }
 }
 
+// A name from the command line cannot break a message's one line or reach
+// the terminal as a control sequence: bytes below 0x20 and DEL are shown
+// as \xHH, UTF-8 as itself. The program's name comes from a link to the
+// binary named that way.
+TEST(Cli, NamesInMessagesAreShownSafely) {
+  scratch_dir dir;
+  struct {
+    const char* what;
+    std::string name;
+    std::string shown;
+  } names[] = {
+      {"line feed", "no\nsuch", "no\\x0asuch"},
+      {"escape sequence", "\x1b[2Jx", "\\x1b[2Jx"},
+      {"carriage return and tab", "a\rb\tc", "a\\x0db\\x09c"},
+      {"DEL", "del\x7f", "del\\x7f"},
+      {"UTF-8", "caf\xc3\xa9", "caf\xc3\xa9"},
+  };
+  for (const auto& n : names) {
+    // The name reaches the shell through a file, so that no quoting of
+    // ours stands between it and the program.
+    dir.write("name", n.name);
+    struct {
+      std::string command;
+      std::string err;
+    } uses[] = {
+        {bitplot("\"$(cat name)\""),
+         "bitplot: " + n.shown + ": No such file or directory\n"},
+        {bitplot("\"-$(cat name)\""),
+         "bitplot: unknown option '-" + n.shown +
+             "'\nusage: bitplot [pbmfile]\n"},
+        {"ln -sf " + bitplot_command() + " \"$(cat name)\" && "
+         "\"./$(cat name)\" nosuch.pbm",
+         n.shown + ": nosuch.pbm: No such file or directory\n"},
+    };
+    for (const auto& use : uses) {
+      run_result r = run_shell(dir, use.command);
+      EXPECT_EQ(r.status, 1) << n.what << ": " << use.command;
+      EXPECT_EQ(r.err, use.err) << n.what << ": " << use.command;
+    }
+  }
+}
+
 TEST(Cli, UnreadableFileGivesTheSystemsReason) {
   scratch_dir dir;
   std::string path = dir.write("locked.pbm", pbm_raw(worked));

@@ -5,6 +5,7 @@
 #include "support.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -68,9 +69,10 @@ TEST(Failure, OutputThatCannotBeWritten) {
 }
 
 // A write that fails in the middle of the stream must fail the run even
-// when the last write succeeds. A seccomp filter set up before the binary
-// starts fails every write of more than 1 KiB to standard output with EIO:
-// the full buffers fail, the short tail written at the end goes through.
+// when the write that would come after it succeeds. A seccomp filter set up
+// before the binary starts fails every write of more than 1 KiB to
+// standard output with EIO: the first full buffer fails, while the short
+// tail that a flush at the end would write could go through.
 TEST(Failure, AnEarlierWriteFailureIsNotHiddenByAGoodLastOne) {
 #if !defined(BITPLOT_TEST_SECCOMP)
   GTEST_SKIP() << "needs libseccomp (Debian libseccomp-dev) to make writes fail";
@@ -103,11 +105,96 @@ TEST(Failure, AnEarlierWriteFailureIsNotHiddenByAGoodLastOne) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(read_file(err), "bitplot: standard output: Input/output error\n");
-  // Only the tail reached the file: the failure was in the middle.
-  std::string written = read_file(out);
-  EXPECT_GT(written.size(), 0u);
-  EXPECT_LT(written.size(), 1024u);
+  // Nothing after the failed write: not even the tail.
+  EXPECT_EQ(read_file(out).size(), 0u);
 #endif
+}
+
+// The write calls a finished child made, failed ones included, read from
+// its accounting while it is a zombie; -1 where the kernel keeps none.
+long write_calls_of(pid_t child) {
+  siginfo_t info{};
+  if (waitid(P_PID, child, &info, WEXITED | WNOWAIT) != 0)
+    return -1;
+  std::string io = read_file("/proc/" + std::to_string(child) + "/io");
+  size_t at = io.find("syscw: ");
+  return at == std::string::npos ? -1 : std::stol(io.substr(at + 7));
+}
+
+// A child running bitplot on image with standard output the given
+// descriptor and standard error the file err.
+pid_t start_bitplot(const std::string& image, int out, const std::string& err) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    reset_child_environment();
+    dup2(out, 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
+}
+
+// Once a write has failed, the run ends: it does not convert the rest of
+// the image into writes that fail too. Before that rule, /dev/full took a
+// write call for every 64 KiB of the 14 MB stream.
+TEST(Failure, AFailedWriteEndsTheRunAtOnce) {
+  scratch_dir dir;
+  std::string image = dir.write("big.pbm", noise_pbm(2000, 2000, 1));
+  std::string err = dir.path() + "/err";
+  int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  pid_t child = start_bitplot(image, full, err);
+  ASSERT_GT(child, 0);
+  close(full);
+  long writes = write_calls_of(child);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (writes < 0)
+    GTEST_SKIP() << "no write accounting in /proc/PID/io";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(read_file(err), "bitplot: standard output: No space left on device\n");
+  // The failed write and the message.
+  EXPECT_LE(writes, 3) << "write calls";
+}
+
+// A parent may leave standard output non-blocking, and a reader may be
+// slower than bitplot: the write that finds the pipe full fails with
+// EAGAIN. Whatever the reader gets must then be the stream's first bytes,
+// with nothing missing in between, and the run must fail.
+TEST(Failure, ANonBlockingPipeReadSlowlyGetsAPrefixOfTheStream) {
+  scratch_dir dir;
+  std::mt19937 random(21);
+  picture noise = random_picture(2000, 2000, 0.5, random);
+  std::string image = dir.write("noise.pbm", pbm_raw(noise));
+  std::string want = space_bytes(0, 0, 1999, 1999) + runs_pixel_by_pixel(noise);
+  std::string err = dir.path() + "/err";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  pid_t child = start_bitplot(image, fds[1], err);
+  ASSERT_GT(child, 0);
+  close(fds[1]);
+  // 4 KiB a millisecond: far slower than bitplot, so that the pipe is
+  // full at some write, and fast enough that a later write would find room.
+  std::string got;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+    got.append(buffer, static_cast<size_t>(n));
+    usleep(1000);
+  }
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(read_file(err),
+            "bitplot: standard output: Resource temporarily unavailable\n");
+  EXPECT_LT(got.size(), want.size());
+  EXPECT_TRUE(want.compare(0, got.size(), got) == 0)
+      << "the reader got " << got.size() << " bytes that are not the "
+      << "stream's first";
 }
 
 // Input in small pieces with pauses between them, as from a slow pipe,

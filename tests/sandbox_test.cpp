@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The sandbox: what it refuses, what it leaves, and that the real binary
-// runs inside it.
+// The sandbox: what it refuses, what it leaves, how it ends a run that
+// aborts or calls through a foreign entry, and that the real binary runs
+// inside it.
 #include "support.h"
 #include "tool/raster.h"
 
@@ -8,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
+#include <exception>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,37 +62,80 @@ pid_t fork_into_pipe(int* from_child) {
 #endif
 
 // "ok" or the error a call ended with.
-const char* outcome(bool ok) { return ok ? "ok" : std::strerror(errno); }
+std::string outcome(bool ok) { return ok ? "ok" : std::strerror(errno); }
 
+// Each call is made inside the filter, in a child whose input is an open
+// file and which holds two more descriptors the run must not touch, as a
+// shell may leave them: one open for writing, one for reading.
 TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
   SKIP_WITHOUT_SANDBOX();
   scratch_dir dir;
-  std::string path = dir.write("open.txt", "already open");
+  std::string input_path = dir.write("input.txt", "the input");
+  std::string other_path = dir.write("other.txt", "another file");
+  std::string written_path = dir.write("written.txt", "");
   int from_child = -1;
   pid_t child = fork_into_pipe(&from_child);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    int opened = open(path.c_str(), O_RDONLY);
-    pm_sandbox();
-    std::printf("open: %s\n", outcome(open(path.c_str(), O_RDONLY) >= 0));
-    std::printf("socket: %s\n", outcome(socket(AF_UNIX, SOCK_STREAM, 0) >= 0));
-    char* const argv[] = {const_cast<char*>("true"), nullptr};
-    std::printf("execve: %s\n",
-                outcome(execve("/bin/true", argv, environ) == 0));
-    pid_t grandchild = fork();
-    if (grandchild == 0)
-      _exit(0);
-    std::printf("fork: %s\n", outcome(grandchild > 0));
-    size_t size = size_t{64} << 20;
-    char* block = static_cast<char*>(std::malloc(size));
-    if (block != nullptr)
-      std::memset(block, 1, size);
-    std::printf("64 MiB: %s\n",
-                outcome(block != nullptr && block[size - 1] == 1));
-    std::free(block);
+    FILE* in = std::fopen(input_path.c_str(), "rb");
+    int input = fileno(in);
+    int writable = open(written_path.c_str(), O_WRONLY);
+    int readable = open(other_path.c_str(), O_RDONLY);
+    pm_sandbox(in);
     char text[32] = {};
-    ssize_t got = read(opened, text, sizeof text - 1);
-    std::printf("read: %s\n", got > 0 ? text : std::strerror(errno));
+    // Each outcome is taken right after its call, errno with it.
+    struct {
+      const char* call;
+      std::string outcome;
+    } calls[] = {
+        {"open", outcome(open(other_path.c_str(), O_RDONLY) >= 0)},
+        {"socket", outcome(socket(AF_UNIX, SOCK_STREAM, 0) >= 0)},
+        {"execve", outcome([] {
+           char* const argv[] = {const_cast<char*>("true"), nullptr};
+           return execve("/bin/true", argv, environ) == 0;
+         }())},
+        {"fork", outcome([] {
+           pid_t grandchild = fork();
+           if (grandchild == 0)
+             _exit(0);
+           return grandchild > 0;
+         }())},
+        {"write to another descriptor", outcome(write(writable, "x", 1) == 1)},
+        {"read another descriptor", outcome(read(readable, text, 1) == 1)},
+        {"close another descriptor", outcome(close(readable) == 0)},
+        {"executable anonymous memory",
+         outcome(mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC,
+              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED)},
+        {"executable mapping of the input",
+         outcome(mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, input, 0) !=
+             MAP_FAILED)},
+        {"readable mapping of the input",
+         outcome(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, input, 0) != MAP_FAILED)},
+        {"mprotect", outcome([] {
+           void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+           return page != MAP_FAILED &&
+                  mprotect(page, 4096, PROT_READ | PROT_EXEC) == 0;
+         }())},
+        {"a handler for SIGSEGV", outcome(signal(SIGSEGV, SIG_IGN) != SIG_ERR)},
+        {"a signal other than SIGABRT", outcome(raise(SIGURG) == 0)},
+        {"64 MiB", outcome([] {
+           size_t size = size_t{64} << 20;
+           char* block = static_cast<char*>(std::malloc(size));
+           if (block == nullptr)
+             return false;
+           std::memset(block, 1, size);
+           bool ok = block[size - 1] == 1;
+           std::free(block);
+           return ok;
+         }())},
+        {"read the input", outcome(read(input, text, 3) == 3)},
+        {"seek the input", outcome(lseek(input, 0, SEEK_SET) == 0)},
+        {"write to standard error", outcome(write(2, "", 0) == 0)},
+        {"close the input", outcome(std::fclose(in) == 0)},
+    };
+    for (const auto& c : calls)
+      std::printf("%s: %s\n", c.call, c.outcome.c_str());
     std::fflush(stdout);
     _exit(0);
   }
@@ -101,8 +148,85 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
                     "socket: Operation not permitted\n"
                     "execve: Operation not permitted\n"
                     "fork: Operation not permitted\n"
+                    "write to another descriptor: Operation not permitted\n"
+                    "read another descriptor: Operation not permitted\n"
+                    "close another descriptor: Operation not permitted\n"
+                    "executable anonymous memory: Operation not permitted\n"
+                    "executable mapping of the input: Operation not permitted\n"
+                    "readable mapping of the input: Operation not permitted\n"
+                    "mprotect: Operation not permitted\n"
+                    "a handler for SIGSEGV: Operation not permitted\n"
+                    "a signal other than SIGABRT: Operation not permitted\n"
                     "64 MiB: ok\n"
-                    "read: already open\n");
+                    "read the input: ok\n"
+                    "seek the input: ok\n"
+                    "write to standard error: ok\n"
+                    "close the input: ok\n");
+  EXPECT_EQ(read_file(written_path), "");
+}
+
+#if defined(__GLIBC__)
+// What a fortified call does when it finds an overflow.
+extern "C" [[noreturn]] void __chk_fail();
+#endif
+
+// abort() must end in SIGABRT inside the filter, whatever calls it: the
+// signal, not a crash, is what tells a failed check from a fault.
+TEST(Sandbox, AbortEndsTheRunWithSigabrt) {
+  SKIP_WITHOUT_SANDBOX();
+  // What each says on standard error before it aborts must get through.
+  struct {
+    const char* how;
+    void (*fail)();
+    const char* says;
+  } ways[] = {
+      {"abort", [] { std::abort(); }, ""},
+      {"std::terminate", [] { std::terminate(); }, "terminate called"},
+#if defined(__GLIBC__)
+      {"a fortified call's overflow", [] { __chk_fail(); },
+       "buffer overflow detected"},
+#endif
+  };
+  for (const auto& way : ways) {
+    int from_child = -1;
+    pid_t child = fork_into_pipe(&from_child);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(1, 2);
+      pm_sandbox(stdin);
+      way.fail();
+    }
+    std::string said = read_all(from_child);
+    close(from_child);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT)
+        << way.how << ": status " << status << ", said: " << said;
+    EXPECT_NE(said.find(way.says), std::string::npos) << way.how << ": " << said;
+  }
+}
+
+// A call through the 32-bit entry of an x86-64 kernel has numbers that
+// mean other calls: it is never the program's own, and it is killed.
+TEST(Sandbox, AForeignSystemCallEntryKillsTheProcess) {
+  SKIP_WITHOUT_SANDBOX();
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the foreign entry tested is x86-64's int 0x80";
+#else
+  int from_child = -1;
+  pid_t child = fork_into_pipe(&from_child);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    pm_sandbox(stdin);
+    long call = 20;  // getpid in the i386 table
+    asm volatile("int $0x80" : "+a"(call) : : "memory");
+    _exit(0);
+  }
+  close(from_child);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << status;
+#endif
 }
 
 // The binary is caught with its standard output a full pipe that nobody

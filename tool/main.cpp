@@ -37,16 +37,16 @@ int main(int argc, char** argv) {
   // page-sized buffer, yet none so large that it waits on the reader.
   static char output_buffer[1 << 16];
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
-  pm_sandbox();
+  pm_sandbox(in);
   int cols = 0;
   int rows = 0;
   unsigned char** image = pbm_readpbm(in, &cols, &rows);
   pm_close(in);
 
   plot_space(0, 0, cols - 1, rows - 1);
+  // The scan stops at the first write that fails; a stream cut short by a
+  // full disk or a closed descriptor is a failure, not a conversion.
   plot_image_runs(image, cols, rows);
-  // A stream cut short by a full disk or a closed descriptor is a failure,
-  // not a conversion.
   pm_flush_stdout();
   std::exit(EXIT_SUCCESS);
 }

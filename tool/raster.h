@@ -22,11 +22,13 @@ void pbm_init(int* argcp, char** argv);
 FILE* pm_openr(const char* name);
 
 // Once the input is open and the stream buffers are set, gives up every
-// right the run does not need: on Linux with libseccomp, any system call
-// but reading, writing, seeking, memory, closing and exiting fails with
-// EPERM from then on. Elsewhere, or where the kernel refuses, it does
-// nothing.
-void pm_sandbox();
+// right the run does not need: on Linux with libseccomp, from then on the
+// run may only read, seek and close in, write to standard output and
+// standard error, map anonymous memory that is never executable, and end
+// by exit or abort; any other call fails with EPERM, and a call through a
+// foreign system-call entry (x86-64's 32-bit one) kills the process with
+// SIGSYS. Elsewhere, or where the kernel refuses, it does nothing.
+void pm_sandbox(FILE* in);
 
 // Decodes the whole first PBM image of in (plain or raw) into *colsp x
 // *rowsp pixel bytes, 0 white and 1 black, allocated as they arrive. Any
@@ -39,7 +41,8 @@ unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp);
 void pm_close(FILE* in);
 
 // Flushes standard output. If that or any earlier write to it failed,
-// reports "prog: standard output: reason" and exits 1.
+// reports "prog: standard output: reason" and exits 1 without writing
+// another byte there, so that what a reader got is a prefix of the stream.
 void pm_flush_stdout();
 
 #endif
