@@ -17,7 +17,7 @@ DIST = bitplot-$(VERSION)
 export BUILD PREFIX DESTDIR
 
 .PHONY: all check windows windows-zip sanitize fuzz bench install uninstall \
-        deb dist distcheck pictures cross-check clean
+        deb rpm release dist distcheck pictures cross-check clean
 
 # $(call need,PROGRAM,PACKAGE): stop with one line when PROGRAM is missing.
 need = @command -v $(1) > /dev/null 2>&1 || \
@@ -77,10 +77,27 @@ deb: all
 	$(call need,dpkg-shlibdeps,dpkg-dev)
 	cd "$$BUILD" && cpack -G DEB
 
-# The committed tree of HEAD under $(DIST)/, as git archive writes it: modes
-# from git, owner root, every time the commit's, so that the bytes depend
-# on neither the umask nor edits not yet committed. Written aside first, so
-# that a failure leaves no tarball.
+rpm: all
+	$(call need,rpmbuild,rpm)
+	cd "$$BUILD" && cpack -G RPM
+
+# Every artifact of a release in one folder, with the checksums that
+# sha256sum -c SHA256SUMS verifies.
+release: dist deb rpm windows-zip
+	rm -rf "$$BUILD/release" && mkdir "$$BUILD/release"
+	cp "$$BUILD/$(DIST).tar.gz" "$$BUILD"/bitplot_$(VERSION)_*.deb \
+	  "$$BUILD"/bitplot-$(VERSION)-1.*.rpm \
+	  "$$BUILD-windows/$(DIST)-windows.zip" "$$BUILD/release/"
+	cd "$$BUILD/release" && LC_ALL=C sha256sum bitplot* > SHA256SUMS
+	cd "$$BUILD/release" && sha256sum -c SHA256SUMS
+
+# The committed tree of HEAD under $(DIST)/, so that edits not yet
+# committed stay out. Every entry is owned by root, has the mode git gives
+# it (0644, or 0755 for programs) whatever the umask, and carries the
+# release's time: SOURCE_DATE_EPOCH if set, else the last commit's, which
+# packaging/source-date records for builds from the tarball. Entries are
+# in name order and gzip stores no name or time, so the same commit gives
+# the same bytes. Written aside first: a failure leaves no tarball.
 dist:
 	$(call need,git,git)
 	@top=$$(git rev-parse --show-toplevel 2> /dev/null) && \
@@ -88,11 +105,17 @@ dist:
 	  { echo "make dist: not a git checkout with a commit: the tarball is made from the committed tree" >&2; exit 1; }
 	@git diff --quiet HEAD 2> /dev/null || \
 	  echo "make dist: note: uncommitted changes are not in the tarball" >&2
-	mkdir -p "$$BUILD"
-	git archive --format=tar --prefix=$(DIST)/ -o "$$BUILD/$(DIST).tar.tmp" HEAD
-	gzip -9n < "$$BUILD/$(DIST).tar.tmp" > "$$BUILD/$(DIST).tar.gz.tmp"
-	rm -f "$$BUILD/$(DIST).tar.tmp"
-	mv "$$BUILD/$(DIST).tar.gz.tmp" "$$BUILD/$(DIST).tar.gz"
+	rm -rf "$$BUILD/dist" && mkdir -p "$$BUILD/dist"
+	git archive --format=tar --prefix=$(DIST)/ -o "$$BUILD/dist/tree.tar" HEAD
+	tar -xf "$$BUILD/dist/tree.tar" -C "$$BUILD/dist"
+	epoch=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct)} && \
+	  echo "$$epoch" > "$$BUILD/dist/$(DIST)/packaging/source-date" && \
+	  tar -c -f "$$BUILD/dist/$(DIST).tar" -C "$$BUILD/dist" --format=gnu \
+	    --sort=name --owner=0 --group=0 --numeric-owner --mtime=@$$epoch \
+	    --mode=u=rwX,go=rX $(DIST)
+	gzip -9n < "$$BUILD/dist/$(DIST).tar" > "$$BUILD/dist/$(DIST).tar.gz"
+	mv "$$BUILD/dist/$(DIST).tar.gz" "$$BUILD/$(DIST).tar.gz"
+	rm -rf "$$BUILD/dist"
 
 # The release must build and pass its suite from the tarball alone, in a
 # fresh directory, with no help from this tree.

@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The Debian package passes lintian, agrees with --version and the manual
-# page on the version, and holds a working binary; a staged install does
-# too. Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION BUILD_TYPE
+# page on the version, and holds a working binary; the RPM passes rpmlint
+# and installs the same files; a staged install works too.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION BUILD_TYPE
 set -eu
 # Whatever the caller had: scratch files in /tmp, the C locale, umask 022.
 export TMPDIR=/tmp LC_ALL=C
@@ -57,6 +58,32 @@ elif command -v lintian > /dev/null; then
   echo "lintian: no errors, no warnings, hardened"
 else
   echo "no lintian (Debian lintian): lintian checks skipped"
+fi
+
+# The RPM: where rpmlint cannot read it, it exits 2 or 3, and with an
+# error it exits 64; the project's settings name every tag it lets pass.
+if ! command -v rpmbuild > /dev/null || ! command -v rpmlint > /dev/null; then
+  echo "no rpmbuild or rpmlint (Debian rpm, rpmlint): RPM checks skipped"
+else
+  cpack -G RPM --config "$build/CPackConfig.cmake" -B "$tmp/rpm" > "$tmp/cpack-rpm.log" 2>&1 ||
+    { cat "$tmp/cpack-rpm.log"; fail "cpack could not make the RPM"; }
+  rpm=$tmp/rpm/bitplot-$version-1.$(uname -m).rpm
+  [ -f "$rpm" ] || fail "no RPM named $(basename "$rpm")"
+  status=0
+  rpmlint -c "$src/packaging/rpmlint.toml" "$rpm" > "$tmp/rpmlint.log" 2>&1 || status=$?
+  if [ "$status" != 0 ] || grep -q ': [EW]: ' "$tmp/rpmlint.log"; then
+    cat "$tmp/rpmlint.log"
+    fail "rpmlint: status $status, or errors or warnings"
+  fi
+  # The same files as the .deb, but for the system's own directories.
+  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub("^\\./", "/", $6); print $6 }' | sort > "$tmp/deb.files"
+  rpm -qlp "$rpm" | grep -v '^/usr/share/doc/bitplot$' | sort > "$tmp/rpm.files"
+  cmp -s "$tmp/deb.files" "$tmp/rpm.files" ||
+    { diff "$tmp/deb.files" "$tmp/rpm.files"; fail "the RPM's files differ from the .deb's"; }
+  rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" > "$tmp/rpm.flags"
+  grep -qx 'dl /usr/share/doc/bitplot/copyright' "$tmp/rpm.flags" ||
+    fail "the copyright file is not the RPM's %license"
+  echo "rpmlint: no errors, no warnings; the RPM holds the .deb's files"
 fi
 
 DESTDIR="$tmp/stage" cmake --install "$build" --prefix /opt/bitplot > /dev/null
