@@ -48,11 +48,15 @@ windows-zip: windows
 	cmake -S . -B "$$BUILD-windows"
 	cmake --build "$$BUILD-windows" --target windows_zip
 
+# Installs and packages make their directories under umask 022, as
+# dpkg-buildpackage does: CMake's installer creates them with the caller's
+# umask, so 077 would give directories that only their owner can enter.
+#
 # DESTDIR stages the files, as packagers expect. CMake's own manifest is
 # rewritten by every install, cpack's included, so keep a record of this
 # one: the DESTDIR on its first line, then the paths it wrote.
 install: all
-	DESTDIR="$$DESTDIR" cmake --install "$$BUILD" --prefix "$$PREFIX"
+	umask 022 && DESTDIR="$$DESTDIR" cmake --install "$$BUILD" --prefix "$$PREFIX"
 	{ printf '%s\n' "$$DESTDIR"; cat "$$BUILD/install_manifest.txt"; } \
 	  > "$$BUILD/installed_files.txt"
 
@@ -75,11 +79,11 @@ uninstall:
 
 deb: all
 	$(call need,dpkg-shlibdeps,dpkg-dev)
-	cd "$$BUILD" && cpack -G DEB
+	cd "$$BUILD" && umask 022 && cpack -G DEB
 
 rpm: all
 	$(call need,rpmbuild,rpm)
-	cd "$$BUILD" && cpack -G RPM
+	cd "$$BUILD" && umask 022 && cpack -G RPM
 
 # Every artifact of a release in one folder, with the checksums that
 # sha256sum -c SHA256SUMS verifies.
