@@ -130,16 +130,17 @@ distcheck: dist
 	  test "$$("$$tmp/$(DIST)/build/bitplot" --version)" = "bitplot $(VERSION)"; \
 	  echo "distcheck: $(DIST).tar.gz builds and passes its tests"
 
-# The example through bitplot and plotutils, beside its source bitmap
-# scaled up (ImageMagick's convert does the scaling and the montage). No
-# time goes into the PNG files, so the same sources give the same bytes.
+# The example beside plotutils' drawing of its stream, both scaled up eight
+# times, with the README's recipe (ImageMagick's convert does the scaling
+# and the montage). No time goes into the PNG files, so the same sources
+# give the same bytes.
 PNG_FIXED = -define png:exclude-chunks=date,time
 pictures: all
 	$(call need,plot,plotutils)
 	$(call need,convert,imagemagick)
 	"$$BUILD/bitplot" examples/sun.pbm > "$$BUILD/sun.plot"
-	plot -l -T png --bitmap-size 512x512 -W 0.0156 < "$$BUILD/sun.plot" \
-	  > "$$BUILD/sun-plot.png"
+	plot -l -T pnm --bitmap-size 64x64 < "$$BUILD/sun.plot" > "$$BUILD/sun-plot.pnm"
+	convert "$$BUILD/sun-plot.pnm" -scale 800% $(PNG_FIXED) "$$BUILD/sun-plot.png"
 	convert examples/sun.pbm -scale 800% $(PNG_FIXED) "$$BUILD/sun-bitmap.png"
 	convert "$$BUILD/sun-bitmap.png" "$$BUILD/sun-plot.png" -bordercolor white \
 	  -border 8 +append $(PNG_FIXED) doc/sun.png
@@ -159,6 +160,9 @@ sanitize:
 # $(BUILD)-fuzz/corpus, the seeds in fuzz/corpus stay as they are.
 fuzz:
 	$(call need,clang++,clang)
+	@echo 'int main() {}' | clang++ -x c++ -fsanitize=fuzzer-no-link,address \
+	  -o /dev/null - > /dev/null 2>&1 || \
+	  { echo "make fuzz: clang cannot link libFuzzer's sanitizers: install the Debian package libclang-rt-14-dev" >&2; exit 1; }
 	cmake -S . -B "$$BUILD-fuzz" -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITPLOT_FUZZ=ON -DBITPLOT_TESTS=OFF
 	cmake --build "$$BUILD-fuzz" -j $(JOBS) --target pbm_fuzz

@@ -1,54 +1,74 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The Debian package passes lintian, agrees with --version and the manual
-# page on the version, and holds a working binary; the RPM passes rpmlint
-# and installs the same files; a staged install works too.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION BUILD_TYPE
+# What gets installed, one part per run, so that a part whose tool is
+# missing is reported as skipped:
+#   deb      the Debian package agrees with --version and the manual page on
+#            the version and holds a working binary;
+#   lintian  lintian finds no error or warning in it, and the binary is
+#            hardened (release builds only);
+#   rpm      rpmlint passes the RPM, which holds the .deb's files;
+#   install  a staged install puts the binary and the manual page in place.
+# Usage: package_test.sh PART BUILD_DIR SOURCE_DIR VERSION BUILD_TYPE
 set -eu
 # Whatever the caller had: scratch files in /tmp, the C locale, umask 022.
 export TMPDIR=/tmp LC_ALL=C
 umask 022
-build=$1
-src=$2
-version=$3
-build_type=$4
-command -v dpkg-deb > /dev/null || { echo "no dpkg-deb (Debian dpkg-dev): skipped"; exit 77; }
+part=$1
+build=$2
+src=$3
+version=$4
+build_type=$5
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 fail() {
-  echo "package_test: $*" >&2
+  echo "package_test $part: $*" >&2
   exit 1
 }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" > "$tmp/cpack.log" 2>&1 ||
-  { cat "$tmp/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$tmp"/bitplot_*_*.deb)
-[ "$(basename "$deb")" = "bitplot_${version}_$(dpkg --print-architecture).deb" ] ||
-  fail "package file name $(basename "$deb")"
-[ "$(dpkg-deb -f "$deb" Package)" = bitplot ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
-[ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
-dpkg-deb -f "$deb" Description | grep -q 'plot(5)' || fail "description"
+skip_without() {
+  command -v "$1" > /dev/null || { echo "no $1 (Debian package $2): skipped"; exit 77; }
+}
 
-dpkg-deb -x "$deb" "$tmp/root"
-root=$tmp/root/usr
-[ "$("$root/bin/bitplot" --version)" = "bitplot $version" ] || fail "--version"
-zcat "$root/share/man/man1/bitplot.1.gz" | grep -q "^\.TH BITPLOT 1 .* \"bitplot $version\"" ||
-  fail "the manual page's header does not give version $version"
-zcat "$root/share/doc/bitplot/changelog.gz" | head -n 1 | grep -q "^bitplot ($version) " ||
-  fail "the changelog's latest entry is not version $version"
-"$root/bin/bitplot" "$src/examples/sun.pbm" > "$tmp/packaged.plot" ||
-  fail "the packaged binary failed"
-"$build/bitplot" "$src/examples/sun.pbm" > "$tmp/built.plot"
-cmp "$tmp/packaged.plot" "$tmp/built.plot" || fail "packaged output differs"
+# make_deb: the .deb in $tmp, its path in $deb.
+make_deb() {
+  skip_without dpkg-deb dpkg-dev
+  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" > "$tmp/cpack.log" 2>&1 ||
+    { cat "$tmp/cpack.log"; fail "cpack failed"; }
+  deb=$tmp/bitplot_${version}_$(dpkg --print-architecture).deb
+  [ -f "$deb" ] || fail "no package named $(basename "$deb")"
+}
 
-# lintian exits 0 when no tag of the levels given to --fail-on was found,
-# and 2 when it could not check the package at all. Only a release build is
-# hardened and fit to ship; the sanitizer build's package is not checked.
-if [ "$build_type" != Release ]; then
-  echo "a $build_type build: lintian checks skipped"
-elif command -v lintian > /dev/null; then
+case $part in
+deb)
+  make_deb
+  [ "$(dpkg-deb -f "$deb" Package)" = bitplot ] || fail "package name"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+  [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
+  dpkg-deb -f "$deb" Description | grep -q 'plot(5)' || fail "description"
+  dpkg-deb -x "$deb" "$tmp/root"
+  root=$tmp/root/usr
+  [ "$("$root/bin/bitplot" --version)" = "bitplot $version" ] || fail "--version"
+  zcat "$root/share/man/man1/bitplot.1.gz" | grep -q "^\.TH BITPLOT 1 .* \"bitplot $version\"" ||
+    fail "the manual page's header does not give version $version"
+  zcat "$root/share/doc/bitplot/changelog.gz" | head -n 1 | grep -q "^bitplot ($version) " ||
+    fail "the changelog's latest entry is not version $version"
+  "$root/bin/bitplot" "$src/examples/sun.pbm" > "$tmp/packaged.plot" ||
+    fail "the packaged binary failed"
+  "$build/bitplot" "$src/examples/sun.pbm" > "$tmp/built.plot"
+  cmp "$tmp/packaged.plot" "$tmp/built.plot" || fail "packaged output differs"
+  echo "package: ok"
+  ;;
+lintian)
+  # Only a release build is hardened and fit to ship.
+  if [ "$build_type" != Release ]; then
+    echo "a $build_type build, not a release: skipped"
+    exit 77
+  fi
+  skip_without lintian lintian
+  make_deb
+  # lintian exits 0 when no tag of the levels given to --fail-on was found,
+  # and 2 when it could not check the package at all.
   lintian --fail-on error,warning "$deb" > "$tmp/lintian.log" 2>&1 ||
     { cat "$tmp/lintian.log"; fail "lintian: errors or warnings"; }
   lintian --fail-on info --pedantic -I \
@@ -56,26 +76,24 @@ elif command -v lintian > /dev/null; then
     "$deb" > "$tmp/hardening.log" 2>&1 ||
     { cat "$tmp/hardening.log"; fail "lintian: the binary lacks hardening"; }
   echo "lintian: no errors, no warnings, hardened"
-else
-  echo "no lintian (Debian lintian): lintian checks skipped"
-fi
-
-# The RPM: where rpmlint cannot read it, it exits 2 or 3, and with an
-# error it exits 64; the project's settings name every tag it lets pass.
-if ! command -v rpmbuild > /dev/null || ! command -v rpmlint > /dev/null; then
-  echo "no rpmbuild or rpmlint (Debian rpm, rpmlint): RPM checks skipped"
-else
+  ;;
+rpm)
+  skip_without rpmbuild rpm
+  skip_without rpmlint rpmlint
+  make_deb
   cpack -G RPM --config "$build/CPackConfig.cmake" -B "$tmp/rpm" > "$tmp/cpack-rpm.log" 2>&1 ||
     { cat "$tmp/cpack-rpm.log"; fail "cpack could not make the RPM"; }
   rpm=$tmp/rpm/bitplot-$version-1.$(uname -m).rpm
   [ -f "$rpm" ] || fail "no RPM named $(basename "$rpm")"
+  # rpmlint exits 2 or 3 when it cannot read the package and 64 when it
+  # found an error; the project's settings name every tag they let pass.
   status=0
   rpmlint -c "$src/packaging/rpmlint.toml" "$rpm" > "$tmp/rpmlint.log" 2>&1 || status=$?
   if [ "$status" != 0 ] || grep -q ': [EW]: ' "$tmp/rpmlint.log"; then
     cat "$tmp/rpmlint.log"
     fail "rpmlint: status $status, or errors or warnings"
   fi
-  # The same files as the .deb, but for the system's own directories.
+  # The .deb's files, but for the system's own directories.
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub("^\\./", "/", $6); print $6 }' | sort > "$tmp/deb.files"
   rpm -qlp "$rpm" | grep -v '^/usr/share/doc/bitplot$' | sort > "$tmp/rpm.files"
   cmp -s "$tmp/deb.files" "$tmp/rpm.files" ||
@@ -84,10 +102,15 @@ else
   grep -qx 'dl /usr/share/doc/bitplot/copyright' "$tmp/rpm.flags" ||
     fail "the copyright file is not the RPM's %license"
   echo "rpmlint: no errors, no warnings; the RPM holds the .deb's files"
-fi
-
-DESTDIR="$tmp/stage" cmake --install "$build" --prefix /opt/bitplot > /dev/null
-[ -x "$tmp/stage/opt/bitplot/bin/bitplot" ] || fail "staged install: no binary"
-[ -f "$tmp/stage/opt/bitplot/share/man/man1/bitplot.1.gz" ] ||
-  fail "staged install: no manual page"
-echo "package and staged install: ok"
+  ;;
+install)
+  DESTDIR="$tmp/stage" cmake --install "$build" --prefix /opt/bitplot > /dev/null
+  [ -x "$tmp/stage/opt/bitplot/bin/bitplot" ] || fail "staged install: no binary"
+  [ -f "$tmp/stage/opt/bitplot/share/man/man1/bitplot.1.gz" ] ||
+    fail "staged install: no manual page"
+  echo "staged install: ok"
+  ;;
+*)
+  fail "no such part"
+  ;;
+esac

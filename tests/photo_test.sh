@@ -1,16 +1,18 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The README's way in for pictures that are not PBM: ImageMagick thresholds
-# a PNG into a PBM on the fly, bitplot converts it, plotutils draws it. The
-# picture is made here; the drawing must be the thresholded picture, pixel
-# for pixel. Usage: photo_test.sh BITPLOT
+# The README's way in for pictures that are not PBM: ImageMagick flattens a
+# PNG onto white and thresholds it into a PBM on the fly, bitplot converts
+# it. The pictures are made here, one of them transparent: the drawing of
+# the stream must be the thresholded picture, pixel for pixel, and without
+# the flattening the transparent one comes out all black.
+# Usage: photo_test.sh BITPLOT
 set -eu
 # Whatever the caller had: scratch files in /tmp, the C locale, umask 022.
 export TMPDIR=/tmp LC_ALL=C
 umask 022
 bitplot=$1
-command -v convert > /dev/null || { echo "no convert (Debian imagemagick): skipped"; exit 77; }
-command -v plot > /dev/null || { echo "no plot (Debian plotutils): skipped"; exit 77; }
+command -v convert > /dev/null || { echo "no convert (Debian package imagemagick): skipped"; exit 77; }
+command -v plot > /dev/null || { echo "no plot (Debian package plotutils): skipped"; exit 77; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp"
@@ -20,22 +22,36 @@ fail() {
   exit 1
 }
 
-# A grey disc with a darker ring on a light gradient: something for the
-# threshold to decide.
+# black PICTURE: how many of its pixels are black.
+black() {
+  convert "$1" -format '%[fx:round(w*h*(1-mean))]' info:
+}
+
+# A grey disc with a darker ring on a light gradient, and a dark disc on a
+# transparent background: something for the threshold to decide.
 convert -size 80x60 gradient:white-gray80 -fill gray20 -draw "circle 40,30 40,8" \
   -fill gray60 -draw "circle 40,30 40,16" photo.png ||
   fail "convert could not make the picture"
+convert -size 40x40 xc:none -fill gray10 -draw "circle 20,20 20,5" clear.png ||
+  fail "convert could not make the transparent picture"
 
-# The recipe, as the README gives it; each stage's status is kept.
-{ convert photo.png -threshold 50% pbm:- || echo convert > failed; } |
-  { "$bitplot" || echo bitplot >> failed; } |
-  { plot -l -T svg > photo.svg || echo plot >> failed; }
-[ ! -e failed ] || fail "the pipeline failed in: $(cat failed)"
-grep -q '<svg' photo.svg || fail "no SVG drawing"
+for picture in photo clear; do
+  size=$(convert "$picture.png" -format %wx%h info:)
+  # The recipe, as the README gives it; each stage's status is kept.
+  rm -f failed
+  { convert "$picture.png" -background white -flatten -threshold 50% pbm:- ||
+      echo convert > failed; } |
+    { "$bitplot" > "$picture.plot" || echo bitplot >> failed; }
+  [ ! -e failed ] || fail "$picture: the pipeline failed in: $(cat failed)"
+  convert "$picture.png" -background white -flatten -threshold 50% want.pbm
+  plot -l -T pnm --bitmap-size "$size" < "$picture.plot" > drawn.pnm
+  differing=$(compare -metric AE want.pbm drawn.pnm null: 2>&1 || true)
+  [ "$differing" = 0 ] || fail "$picture: the drawing differs from the picture in $differing pixels"
+  echo "$picture: $(black want.pbm) black pixels, drawn exactly"
+done
 
-convert photo.png -threshold 50% pbm:- > photo.pbm
-"$bitplot" photo.pbm > photo.plot
-plot -l -T pnm --bitmap-size 80x60 < photo.plot > drawn.pnm
-differing=$(compare -metric AE photo.pbm drawn.pnm null: 2>&1 || true)
-[ "$differing" = 0 ] || fail "the drawing differs from the picture in $differing pixels"
+# Without the flattening, every transparent pixel is black.
+convert clear.png -threshold 50% unflattened.pbm
+[ "$(black unflattened.pbm)" = 1600 ] ||
+  fail "unflattened, the transparent picture has $(black unflattened.pbm) black pixels, not all 1600"
 echo "photo pipeline: ok"

@@ -1,0 +1,65 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs every shell block of the README (a fenced block marked sh) in a
+# scratch directory, as a reader would type it, so that the README cannot
+# drift from the program. A block right after a line "<!-- not run: WHY -->"
+# is left out: it builds the project or installs into the system. The
+# scratch directory holds the example and the pictures the commands name;
+# bitplot is the one under test, first on the PATH.
+# Usage: doc_test.sh README BITPLOT SOURCE_DIR
+set -eu
+# Whatever the caller had: scratch files in /tmp, the C locale, umask 022.
+export TMPDIR=/tmp LC_ALL=C
+umask 022
+readme=$1
+bitplot=$2
+src=$3
+for tool in plot:plotutils convert:imagemagick rsvg-convert:librsvg2-bin; do
+  command -v "${tool%%:*}" > /dev/null ||
+    { echo "no ${tool%%:*} (Debian package ${tool#*:}): skipped"; exit 77; }
+done
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir "$tmp/bin" "$tmp/work" "$tmp/blocks"
+ln -s "$bitplot" "$tmp/bin/bitplot"
+export PATH="$tmp/bin:$PATH"
+
+fail() {
+  echo "doc_test: $*" >&2
+  exit 1
+}
+
+# The blocks, one file each, numbered in the README's order.
+awk -v dir="$tmp/blocks" '
+  /^<!-- not run/ { skip = 1; next }
+  /^```sh$/ { if (!skip) { n++; file = sprintf("%s/%03d", dir, n) } ; inside = 1; next }
+  /^```/ { inside = 0; file = ""; skip = 0; next }
+  inside && file != "" { print > file }
+  !inside && NF > 0 { skip = skip && /^<!--/ }
+' "$readme"
+[ -n "$(ls "$tmp/blocks")" ] || fail "no shell blocks found in $readme"
+
+# What the commands read: the example, a 200 x 100 drawing, the same under
+# a name that starts with -, a transparent PNG and a JPEG.
+cd "$tmp/work"
+mkdir examples
+cp "$src/examples/sun.pbm" examples/
+convert -size 200x100 xc:white -fill black -draw "circle 100,50 100,10" \
+  -draw "rectangle 10,10 60,90" -threshold 50% scan.pbm
+cp scan.pbm ./-scan.pbm
+convert -size 40x40 xc:none -fill gray10 -draw "circle 20,20 20,5" photo.png
+convert -size 60x40 gradient:white-black scan.jpg
+
+touch "$tmp/start"
+count=0
+for block in "$tmp"/blocks/*; do
+  count=$((count + 1))
+  if ! bash -e -o pipefail "$block" > "$tmp/out" 2>&1; then
+    cat "$tmp/out"
+    fail "this README block failed: $(head -n 1 "$block")"
+  fi
+done
+# Nothing written into the sources; the build directories are the build's.
+written=$(find "$src" -path "$src/build*" -prune -o -newer "$tmp/start" -type f -print)
+[ -z "$written" ] || fail "README commands wrote into the sources: $written"
+echo "doc_test: $count README blocks ran"

@@ -1,0 +1,85 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The README's recipes for viewing, on images that are not square: plotutils'
+# PNG at the image's size is the bitmap itself; scaled up, it is the bitmap
+# scaled up; its SVG, rasterised, is within the stated tolerance. Every
+# comparison is made by ImageMagick, not by bitplot's decoder.
+# Usage: render_test.sh BITPLOT
+set -eu
+# Whatever the caller had: scratch files in /tmp, the C locale, umask 022.
+export TMPDIR=/tmp LC_ALL=C
+umask 022
+bitplot=$1
+for tool in plot:plotutils convert:imagemagick rsvg-convert:librsvg2-bin; do
+  command -v "${tool%%:*}" > /dev/null ||
+    { echo "no ${tool%%:*} (Debian package ${tool#*:}): skipped"; exit 77; }
+done
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+
+fail() {
+  echo "render_test: $*" >&2
+  exit 1
+}
+
+# differing A B: how many pixels of the two pictures differ.
+differing() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# black PICTURE: how many of its pixels are black.
+black() {
+  convert "$1" -format '%[fx:round(w*h*(1-mean))]' info:
+}
+
+# Drawings of solid shapes, and noise, 200 x 100 and 37 x 300.
+convert -size 200x100 xc:white -fill black -draw "circle 100,50 100,10" \
+  -draw "rectangle 10,10 60,90" -draw "polygon 150,90 190,10 199,90" \
+  -threshold 50% shapes-200x100.pbm
+convert -size 37x300 xc:white -fill black -draw "circle 18,150 18,135" \
+  -draw "rectangle 5,10 30,100" -draw "polygon 0,200 36,290 0,299" \
+  -threshold 50% shapes-37x300.pbm
+convert -seed 1 -size 200x100 xc: +noise Random -colorspace gray -threshold 50% noise-200x100.pbm
+convert -seed 2 -size 37x300 xc: +noise Random -colorspace gray -threshold 50% noise-37x300.pbm
+
+for image in shapes-200x100 shapes-37x300 noise-200x100 noise-37x300; do
+  size=${image#*-}
+  width=${size%x*}
+  height=${size#*x}
+  "$bitplot" "$image.pbm" > "$image.plot" || fail "$image: bitplot failed"
+
+  plot -l -T png --bitmap-size "$size" < "$image.plot" > "$image.png"
+  [ "$(differing "$image.pbm" "$image.png")" = 0 ] ||
+    fail "$image: the PNG at $size is not the bitmap"
+
+  plot -l -T pnm --bitmap-size "$size" < "$image.plot" | convert - -scale 400% "$image-big.png"
+  convert "$image.pbm" -scale 400% "$image-want.png"
+  [ "$(differing "$image-want.png" "$image-big.png")" = 0 ] ||
+    fail "$image: the PNG scaled up is not the bitmap scaled up"
+
+  # The SVG as the README makes it: a hundredth of an inch a pixel, so the
+  # image's proportions, and lines one row (1 / width) thick.
+  case $image in shapes-*) ;; *) continue ;; esac
+  line=$(awk -v w="$width" 'BEGIN { print 1 / w }')
+  xsize=$(awk -v w="$width" 'BEGIN { print w / 100 }')
+  ysize=$(awk -v h="$height" 'BEGIN { print h / 100 }')
+  plot -l -T svg --page-size "a,xsize=${xsize}in,ysize=${ysize}in" -W "$line" \
+    < "$image.plot" > "$image.svg"
+  rsvg-convert -w "$width" -h "$height" -b white "$image.svg" -o "$image-svg.png"
+  convert "$image-svg.png" -threshold 50% "$image-svg.pbm"
+  off=$(differing "$image.pbm" "$image-svg.pbm")
+  # Under 1% of the pixels.
+  [ "$((off * 100))" -lt "$((width * height))" ] ||
+    fail "$image: the rasterised SVG differs in $off of $((width * height)) pixels"
+  echo "$image: the rasterised SVG differs in $off of $((width * height)) pixels"
+done
+
+# Scattered single pixels are points, drawn as dots: what rasterising the
+# SVG keeps of them, reported rather than held to a figure.
+convert -size 200x100 xc:white -fx "i % 7 == 3 && j % 5 == 2 ? 0 : 1" -threshold 50% dots.pbm
+"$bitplot" dots.pbm | plot -l -T svg --page-size "a,xsize=2in,ysize=1in" -W 0.005 > dots.svg
+rsvg-convert -w 200 -h 100 -b white dots.svg -o dots-svg.png
+convert dots-svg.png -threshold 50% dots-svg.pbm
+echo "dots: $(black dots.pbm) black pixels, $(black dots-svg.pbm) after the SVG"
+echo "render: ok"
