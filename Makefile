@@ -8,7 +8,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
-# The version is set once, in the CMake project.
+# The version number is set in the CMake project; packaging/changelog needs
+# an entry of its own for each release (see HACKING.md).
 VERSION := $(shell awk '/^project/ && $$2 == "VERSION" { print $$3 }' CMakeLists.txt)
 DIST = bitplot-$(VERSION)
 
