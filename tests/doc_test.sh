@@ -8,26 +8,17 @@
 # bitplot is the one under test, first on the PATH.
 # Usage: doc_test.sh README BITPLOT SOURCE_DIR
 set -eu
-# Whatever the caller had: scratch files in /tmp, the C locale, umask 022.
-export TMPDIR=/tmp LC_ALL=C
-umask 022
+test_name=doc_test
+. "$(dirname "$0")/script_setup.sh"
 readme=$1
 bitplot=$2
 src=$3
-for tool in plot:plotutils convert:imagemagick rsvg-convert:librsvg2-bin; do
-  command -v "${tool%%:*}" > /dev/null ||
-    { echo "no ${tool%%:*} (Debian package ${tool#*:}): skipped"; exit 77; }
-done
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+need plot plotutils
+need convert imagemagick
+need rsvg-convert librsvg2-bin
 mkdir "$tmp/bin" "$tmp/work" "$tmp/blocks"
 ln -s "$bitplot" "$tmp/bin/bitplot"
 export PATH="$tmp/bin:$PATH"
-
-fail() {
-  echo "doc_test: $*" >&2
-  exit 1
-}
 
 # The blocks, one file each, numbered in the README's order.
 awk -v dir="$tmp/blocks" '

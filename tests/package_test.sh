@@ -10,29 +10,17 @@
 #   install  a staged install puts the binary and the manual page in place.
 # Usage: package_test.sh PART BUILD_DIR SOURCE_DIR VERSION BUILD_TYPE
 set -eu
-# Whatever the caller had: scratch files in /tmp, the C locale, umask 022.
-export TMPDIR=/tmp LC_ALL=C
-umask 022
 part=$1
 build=$2
 src=$3
 version=$4
 build_type=$5
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-fail() {
-  echo "package_test $part: $*" >&2
-  exit 1
-}
-
-skip_without() {
-  command -v "$1" > /dev/null || { echo "no $1 (Debian package $2): skipped"; exit 77; }
-}
+test_name="package_test $part"
+. "$(dirname "$0")/script_setup.sh"
 
 # make_deb: the .deb in $tmp, its path in $deb.
 make_deb() {
-  skip_without dpkg-deb dpkg-dev
+  need dpkg-deb dpkg-dev
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" > "$tmp/cpack.log" 2>&1 ||
     { cat "$tmp/cpack.log"; fail "cpack failed"; }
   deb=$tmp/bitplot_${version}_$(dpkg --print-architecture).deb
@@ -65,7 +53,7 @@ lintian)
     echo "a $build_type build, not a release: skipped"
     exit 77
   fi
-  skip_without lintian lintian
+  need lintian lintian
   make_deb
   # lintian exits 0 when no tag of the levels given to --fail-on was found,
   # and 2 when it could not check the package at all.
@@ -78,8 +66,8 @@ lintian)
   echo "lintian: no errors, no warnings, hardened"
   ;;
 rpm)
-  skip_without rpmbuild rpm
-  skip_without rpmlint rpmlint
+  need rpmbuild rpm
+  need rpmlint rpmlint
   make_deb
   cpack -G RPM --config "$build/CPackConfig.cmake" -B "$tmp/rpm" > "$tmp/cpack-rpm.log" 2>&1 ||
     { cat "$tmp/cpack-rpm.log"; fail "cpack could not make the RPM"; }

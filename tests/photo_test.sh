@@ -7,25 +7,12 @@
 # the flattening the transparent one comes out all black.
 # Usage: photo_test.sh BITPLOT
 set -eu
-# Whatever the caller had: scratch files in /tmp, the C locale, umask 022.
-export TMPDIR=/tmp LC_ALL=C
-umask 022
+test_name=photo_test
+. "$(dirname "$0")/script_setup.sh"
 bitplot=$1
-command -v convert > /dev/null || { echo "no convert (Debian package imagemagick): skipped"; exit 77; }
-command -v plot > /dev/null || { echo "no plot (Debian package plotutils): skipped"; exit 77; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+need convert imagemagick
+need plot plotutils
 cd "$tmp"
-
-fail() {
-  echo "photo_test: $*" >&2
-  exit 1
-}
-
-# black PICTURE: how many of its pixels are black.
-black() {
-  convert "$1" -format '%[fx:round(w*h*(1-mean))]' info:
-}
 
 # A grey disc with a darker ring on a light gradient, and a dark disc on a
 # transparent background: something for the threshold to decide.

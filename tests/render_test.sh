@@ -6,31 +6,17 @@
 # comparison is made by ImageMagick, not by bitplot's decoder.
 # Usage: render_test.sh BITPLOT
 set -eu
-# Whatever the caller had: scratch files in /tmp, the C locale, umask 022.
-export TMPDIR=/tmp LC_ALL=C
-umask 022
+test_name=render_test
+. "$(dirname "$0")/script_setup.sh"
 bitplot=$1
-for tool in plot:plotutils convert:imagemagick rsvg-convert:librsvg2-bin; do
-  command -v "${tool%%:*}" > /dev/null ||
-    { echo "no ${tool%%:*} (Debian package ${tool#*:}): skipped"; exit 77; }
-done
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+need plot plotutils
+need convert imagemagick
+need rsvg-convert librsvg2-bin
 cd "$tmp"
-
-fail() {
-  echo "render_test: $*" >&2
-  exit 1
-}
 
 # differing A B: how many pixels of the two pictures differ.
 differing() {
   compare -metric AE "$1" "$2" null: 2>&1 || true
-}
-
-# black PICTURE: how many of its pixels are black.
-black() {
-  convert "$1" -format '%[fx:round(w*h*(1-mean))]' info:
 }
 
 # Drawings of solid shapes, and noise, 200 x 100 and 37 x 300.

@@ -1,0 +1,25 @@
+# SPDX-License-Identifier: MIT
+# Sourced by the shell tests after they set test_name: the environment they
+# run in, whatever the caller had (scratch files in /tmp, the C locale,
+# umask 022), a scratch directory $tmp removed at the exit, and helpers.
+export TMPDIR=/tmp LC_ALL=C
+umask 022
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# need PROGRAM PACKAGE: skips the test (status 77) when PROGRAM is missing,
+# naming the Debian package that brings it.
+need() {
+  command -v "$1" > /dev/null || { echo "no $1 (Debian package $2): skipped"; exit 77; }
+}
+
+# fail MESSAGE: ends the test as failed.
+fail() {
+  echo "$test_name: $*" >&2
+  exit 1
+}
+
+# black PICTURE: how many of its pixels are black (ImageMagick).
+black() {
+  convert "$1" -format '%[fx:round(w*h*(1-mean))]' info:
+}
