@@ -5,9 +5,10 @@
 #   deb      the Debian package agrees with --version and the manual page on
 #            the version and holds a working binary;
 #   lintian  lintian finds no error or warning in it, and the binary is
-#            hardened (release builds only);
+#            hardened;
 #   rpm      rpmlint passes the RPM, which holds the .deb's files;
 #   install  a staged install puts the binary and the manual page in place.
+# lintian and rpm check release builds only.
 # Usage: package_test.sh PART BUILD_DIR SOURCE_DIR VERSION BUILD_TYPE
 set -eu
 part=$1
@@ -25,6 +26,15 @@ make_deb() {
     { cat "$tmp/cpack.log"; fail "cpack failed"; }
   deb=$tmp/bitplot_${version}_$(dpkg --print-architecture).deb
   [ -f "$deb" ] || fail "no package named $(basename "$deb")"
+}
+
+# Only a release build is hardened and fit to ship: the package checkers'
+# verdicts on another (a sanitizer build's runtime, say) mean nothing.
+release_only() {
+  if [ "$build_type" != Release ]; then
+    echo "a $build_type build, not a release: skipped"
+    exit 77
+  fi
 }
 
 case $part in
@@ -48,11 +58,7 @@ deb)
   echo "package: ok"
   ;;
 lintian)
-  # Only a release build is hardened and fit to ship.
-  if [ "$build_type" != Release ]; then
-    echo "a $build_type build, not a release: skipped"
-    exit 77
-  fi
+  release_only
   need lintian lintian
   make_deb
   # lintian exits 0 when no tag of the levels given to --fail-on was found,
@@ -66,6 +72,7 @@ lintian)
   echo "lintian: no errors, no warnings, hardened"
   ;;
 rpm)
+  release_only
   need rpmbuild rpm
   need rpmlint rpmlint
   make_deb
