@@ -206,6 +206,24 @@ TEST(Sandbox, AbortEndsTheRunWithSigabrt) {
   }
 }
 
+#if defined(__x86_64__)
+// How a child ended that made getpid through the 32-bit entry of an x86-64
+// kernel, inside the filter or not.
+int status_of_foreign_getpid(bool sandboxed) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (sandboxed)
+      pm_sandbox(stdin);
+    long call = 20;  // getpid in the i386 table
+    asm volatile("int $0x80" : "+a"(call) : : "memory");
+    _exit(call == getpid() ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  return status;
+}
+#endif
+
 // A call through the 32-bit entry of an x86-64 kernel has numbers that
 // mean other calls: it is never the program's own, and it is killed.
 TEST(Sandbox, AForeignSystemCallEntryKillsTheProcess) {
@@ -213,18 +231,11 @@ TEST(Sandbox, AForeignSystemCallEntryKillsTheProcess) {
 #if !defined(__x86_64__)
   GTEST_SKIP() << "the foreign entry tested is x86-64's int 0x80";
 #else
-  int from_child = -1;
-  pid_t child = fork_into_pipe(&from_child);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    pm_sandbox(stdin);
-    long call = 20;  // getpid in the i386 table
-    asm volatile("int $0x80" : "+a"(call) : : "memory");
-    _exit(0);
-  }
-  close(from_child);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  // Some kernels are built or booted without that entry at all.
+  int plain = status_of_foreign_getpid(false);
+  if (!WIFEXITED(plain) || WEXITSTATUS(plain) != 0)
+    GTEST_SKIP() << "this kernel has no 32-bit system-call entry";
+  int status = status_of_foreign_getpid(true);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << status;
 #endif
 }
