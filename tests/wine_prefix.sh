@@ -10,11 +10,14 @@ export TMPDIR=/tmp LC_ALL=C WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES='msc
 case $1 in
 start)
   mkdir -p "$WINEPREFIX"
+  # A server left by an earlier run that was cut short would keep the wait
+  # below waiting.
+  wineserver -k > /dev/null 2>&1 || true
   wine cmd /c exit > /dev/null 2>&1 || { echo "wine does not start"; exit 1; }
-  wineserver -w
+  timeout 120 wineserver -w || { echo "wine's start-up did not end"; exit 1; }
   # Its own streams elsewhere: a server holding the test's output open would
-  # keep the test from ending.
-  wineserver -p < /dev/null > /dev/null 2>&1
+  # keep the test from ending. It outlives the last run by a minute at most.
+  wineserver -p60 < /dev/null > /dev/null 2>&1
   ;;
 stop) wineserver -k || true ;;
 esac
