@@ -46,7 +46,6 @@ windows:
 windows-zip: windows
 	$(call need,groff,groff-base)
 	$(call need,zip,zip)
-	cmake -S . -B "$$BUILD-windows"
 	cmake --build "$$BUILD-windows" --target windows_zip
 
 # Installs and packages make their directories under umask 022, as

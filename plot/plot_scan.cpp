@@ -55,11 +55,13 @@ static inline bool output_failed() {
 #endif
 }
 
-static inline void plot_run(int start, int last, int y) {
+// Writes the run's command; false once a write has failed.
+static inline bool plot_run(int start, int last, int y) {
   if (last == start)
     plot_point(start, y);
   else
     plot_line(start, y, last, y);
+  return !output_failed();
 }
 
 void plot_row_runs(const unsigned char* const* image, int row, int cols,
@@ -82,8 +84,7 @@ void plot_row_runs(const unsigned char* const* image, int row, int cols,
     std::uint64_t starts = black & ~(black << 1 | before >> 63);
     std::uint64_t ends = black & ~(black >> 1 | after << 63);
     if (open && ends != 0) {
-      plot_run(open_start, base + std::countr_zero(ends), y);
-      if (output_failed())
+      if (!plot_run(open_start, base + std::countr_zero(ends), y))
         return;
       ends &= ends - 1;
       open = false;
@@ -94,8 +95,7 @@ void plot_row_runs(const unsigned char* const* image, int row, int cols,
       int last = base + std::countr_zero(ends);
       starts &= starts - 1;
       ends &= ends - 1;
-      plot_run(first, last, y);
-      if (output_failed())
+      if (!plot_run(first, last, y))
         return;
     }
     if (starts != 0) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The PBM decoder: header, then a plain or a raw raster, one row at a time.
 #include "raster/pbm_decode.h"
+#include "raster/report.h"
 #include "raster/row_blocks.h"
 
 #include <cerrno>
@@ -28,11 +29,7 @@ static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 static std::string show_byte(int c) {
   if (c >= 0x20 && c < 0x7F)
     return std::string(1, static_cast<char>(c));
-  static const char hex[] = "0123456789abcdef";
-  std::string s = "\\x";
-  s += hex[(c >> 4) & 0xF];
-  s += hex[c & 0xF];
-  return s;
+  return pm_escaped_byte(static_cast<unsigned char>(c));
 }
 
 // The reason for a byte that could not be read: the system's error, or the

@@ -19,18 +19,22 @@ static bool is_path_separator(char c) {
 #endif
 }
 
-std::string pm_printable(const char* text) {
+std::string pm_escaped_byte(unsigned char c) {
   static const char hex[] = "0123456789abcdef";
+  std::string shown = "\\x";
+  shown += hex[c >> 4];
+  shown += hex[c & 0xF];
+  return shown;
+}
+
+std::string pm_printable(const char* text) {
   std::string shown;
   for (const char* p = text; *p != '\0'; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == 0x7F) {
-      shown += "\\x";
-      shown += hex[c >> 4];
-      shown += hex[c & 0xF];
-    } else {
+    if (c < 0x20 || c == 0x7F)
+      shown += pm_escaped_byte(c);
+    else
       shown += static_cast<char>(c);
-    }
   }
   return shown;
 }
@@ -63,9 +67,14 @@ void pm_usage(const char* synopsis) {
   std::exit(EXIT_FAILURE);
 }
 
-void pm_fail(const char* where, const char* what) {
+// "prog: where: what" on standard error.
+static void print_failure(const char* where, const char* what) {
   std::fprintf(stderr, "%s: %s: %s\n", pm_program_name(),
                pm_printable(where).c_str(), what);
+}
+
+void pm_fail(const char* where, const char* what) {
+  print_failure(where, what);
   std::exit(EXIT_FAILURE);
 }
 
@@ -78,7 +87,7 @@ void pm_flush_stdout() {
     return;
   // errno still holds the failed write's reason, unless something since has
   // cleared it.
-  std::fprintf(stderr, "%s: standard output: %s\n", pm_program_name(),
-               errno != 0 ? std::strerror(errno) : "write error");
+  print_failure("standard output",
+                errno != 0 ? std::strerror(errno) : "write error");
   std::_Exit(EXIT_FAILURE);
 }

@@ -12,6 +12,9 @@
 // so UTF-8 names read as themselves.
 std::string pm_printable(const char* text);
 
+// The byte c as the four characters \xHH, in lower-case hex.
+std::string pm_escaped_byte(unsigned char c);
+
 // Records the last path component of argv0, made printable, as the
 // program's name; a null or empty argv0 leaves the name "bitplot".
 void pm_set_program_name(const char* argv0);
