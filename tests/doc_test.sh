@@ -6,13 +6,14 @@
 # is left out: it builds the project or installs into the system. The
 # scratch directory holds the example and the pictures the commands name;
 # bitplot is the one under test, first on the PATH.
-# Usage: doc_test.sh README BITPLOT SOURCE_DIR
+# Usage: doc_test.sh README BITPLOT SOURCE_DIR BUILD_DIR
 set -eu
 test_name=doc_test
 . "$(dirname "$0")/script_setup.sh"
 readme=$1
 bitplot=$2
 src=$3
+build=$4
 need plot plotutils
 need convert imagemagick
 need rsvg-convert librsvg2-bin
@@ -50,7 +51,9 @@ for block in "$tmp"/blocks/*; do
     fail "this README block failed: $(head -n 1 "$block")"
   fi
 done
-# Nothing written into the sources; the build directories are the build's.
-written=$(find "$src" -path "$src/build*" -prune -o -newer "$tmp/start" -type f -print)
+# Nothing written into the sources. Builds write while the test runs: this
+# one, wherever it is, and the ones beside it that make names build-*.
+written=$(find "$src" \( -path "$build" -o -path "$src/build*" \) -prune -o \
+  -newer "$tmp/start" -type f -print)
 [ -z "$written" ] || fail "README commands wrote into the sources: $written"
 echo "doc_test: $count README blocks ran"
