@@ -41,7 +41,7 @@ capture() {
 for arch in s390x i686; do
   cmake -S "$src" -B "$native/cross-$arch" \
     -DCMAKE_TOOLCHAIN_FILE="$src/cmake/$arch-linux-gnu.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBITPLOT_TESTS=OFF > /dev/null
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
   cmake --build "$native/cross-$arch" -j "$jobs" --target bitplot > /dev/null
 done
 

@@ -41,8 +41,17 @@ static const char description[] =
   exit_after_stdout();
 }
 
+// Whether this binary runs sandboxed is a property of its build, so a user
+// must be able to ask the binary itself.
+#if defined(BITPLOT_SECCOMP)
+static const char sandbox_kind[] = "seccomp";
+#else
+static const char sandbox_kind[] = "none";
+#endif
+
 [[noreturn]] static void print_version() {
   std::puts("bitplot " BITPLOT_VERSION);
+  std::printf("sandbox: %s\n", sandbox_kind);
   exit_after_stdout();
 }
 

@@ -65,7 +65,7 @@ TEST(Cli, OptionsAndOperandCount) {
       {"--help", 0, usage + "Convert a PBM bitmap", ""},
       {"-h", 0, usage + "Convert a PBM bitmap", ""},
       {"a.pbm --help", 0, usage, ""},
-      {"--version", 0, "bitplot " BITPLOT_VERSION "\n", ""},
+      {"--version", 0, "bitplot " BITPLOT_VERSION_TEXT "\nsandbox: " BITPLOT_SANDBOX_KIND "\n", ""},
       {"-x", 1, "", "bitplot: unknown option '-x'\n" + usage},
       {"--verbose a.pbm", 1, "", "bitplot: unknown option '--verbose'\n" + usage},
       {"a.pbm a.pbm", 1, "", usage},

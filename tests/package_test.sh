@@ -6,22 +6,32 @@
 #            the version and holds a working binary;
 #   lintian  lintian finds no error or warning in it, and the binary is
 #            hardened;
-#   rpm      rpmlint passes the RPM, which holds the .deb's files;
-#   install  a staged install puts the binary and the manual page in place.
-# lintian and rpm check release builds only.
-# Usage: package_test.sh PART BUILD_DIR SOURCE_DIR VERSION BUILD_TYPE
+#   rpm      rpmlint passes the RPM, which holds the .deb's program files
+#            and LICENSE and NEWS.md where the .deb has Debian's files;
+#   install  a staged install puts the binary, the manual page, LICENSE and
+#            NEWS.md in place.
+# lintian and rpm check release builds only; packages are made of
+# sandboxed builds only.
+# Usage: package_test.sh PART BUILD_DIR SOURCE_DIR PACKAGE_VERSION VERSION
+#        BUILD_TYPE SANDBOXED
 set -eu
 part=$1
 build=$2
 src=$3
 version=$4
-build_type=$5
+tool_version=$5
+build_type=$6
+sandboxed=$7
 test_name="package_test $part"
 . "$(dirname "$0")/script_setup.sh"
 
 # make_deb: the .deb in $tmp, its path in $deb.
 make_deb() {
   need dpkg-deb dpkg-dev
+  case $sandboxed in
+  ON | TRUE | 1) ;;
+  *) echo "a build without the sandbox, which cpack refuses to package: skipped"; exit 77 ;;
+  esac
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" > "$tmp/cpack.log" 2>&1 ||
     { cat "$tmp/cpack.log"; fail "cpack failed"; }
   deb=$tmp/bitplot_${version}_$(dpkg --print-architecture).deb
@@ -46,11 +56,17 @@ deb)
   dpkg-deb -f "$deb" Description | grep -q 'plot(5)' || fail "description"
   dpkg-deb -x "$deb" "$tmp/root"
   root=$tmp/root/usr
-  [ "$("$root/bin/bitplot" --version)" = "bitplot $version" ] || fail "--version"
-  zcat "$root/share/man/man1/bitplot.1.gz" | grep -q "^\.TH BITPLOT 1 .* \"bitplot $version\"" ||
-    fail "the manual page's header does not give version $version"
+  "$root/bin/bitplot" --version | head -n 1 | grep -q "^bitplot $tool_version\( (git [0-9a-f]*)\)\?$" ||
+    fail "--version does not give version $tool_version"
+  [ "$("$root/bin/bitplot" --version | tail -n 1)" = "sandbox: seccomp" ] ||
+    fail "the packaged binary is not sandboxed"
+  zcat "$root/share/man/man1/bitplot.1.gz" | grep -q "^\.TH BITPLOT 1 .* \"bitplot $tool_version\"" ||
+    fail "the manual page's header does not give version $tool_version"
   zcat "$root/share/doc/bitplot/changelog.gz" | head -n 1 | grep -q "^bitplot ($version) " ||
     fail "the changelog's latest entry is not version $version"
+  (cd "$root/share/doc/bitplot" && ls) > "$tmp/docs"
+  printf '%s\n' changelog.gz copyright | cmp -s - "$tmp/docs" ||
+    { cat "$tmp/docs"; fail "the .deb's documentation is not Debian's changelog.gz and copyright"; }
   "$root/bin/bitplot" "$src/examples/sun.pbm" > "$tmp/packaged.plot" ||
     fail "the packaged binary failed"
   "$build/bitplot" "$src/examples/sun.pbm" > "$tmp/built.plot"
@@ -88,14 +104,19 @@ rpm)
     cat "$tmp/rpmlint.log"
     fail "rpmlint: status $status, or errors or warnings"
   fi
-  # The .deb's files, but for the system's own directories.
-  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub("^\\./", "/", $6); print $6 }' | sort > "$tmp/deb.files"
-  rpm -qlp "$rpm" | grep -v '^/usr/share/doc/bitplot$' | sort > "$tmp/rpm.files"
+  # The .deb's files, but for the system's own directories and the
+  # documentation, which each package has in its own system's form.
+  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub("^\\./", "/", $6); print $6 }' |
+    grep -v '^/usr/share/doc/' | sort > "$tmp/deb.files"
+  rpm -qlp "$rpm" | grep -v '^/usr/share/doc/' | sort > "$tmp/rpm.files"
   cmp -s "$tmp/deb.files" "$tmp/rpm.files" ||
-    { diff "$tmp/deb.files" "$tmp/rpm.files"; fail "the RPM's files differ from the .deb's"; }
-  rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" > "$tmp/rpm.flags"
-  grep -qx 'dl /usr/share/doc/bitplot/copyright' "$tmp/rpm.flags" ||
-    fail "the copyright file is not the RPM's %license"
+    { diff "$tmp/deb.files" "$tmp/rpm.files"; fail "the RPM's program files differ from the .deb's"; }
+  rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" | grep /usr/share/doc/bitplot/ |
+    sort > "$tmp/rpm.docs"
+  printf '%s\n' 'd /usr/share/doc/bitplot/NEWS.md' 'dl /usr/share/doc/bitplot/LICENSE' \
+    > "$tmp/want.docs"
+  cmp -s "$tmp/rpm.docs" "$tmp/want.docs" ||
+    { cat "$tmp/rpm.docs"; fail "the RPM's documentation is not LICENSE as %license and NEWS.md"; }
   echo "rpmlint: no errors, no warnings; the RPM holds the .deb's files"
   ;;
 install)
@@ -103,6 +124,10 @@ install)
   [ -x "$tmp/stage/opt/bitplot/bin/bitplot" ] || fail "staged install: no binary"
   [ -f "$tmp/stage/opt/bitplot/share/man/man1/bitplot.1.gz" ] ||
     fail "staged install: no manual page"
+  # What a user of any system reads; the Debian files are the .deb's alone.
+  (cd "$tmp/stage/opt/bitplot/share/doc/bitplot" && ls) > "$tmp/docs"
+  printf '%s\n' LICENSE NEWS.md | cmp -s - "$tmp/docs" ||
+    { cat "$tmp/docs"; fail "staged install: the documentation is not LICENSE and NEWS.md"; }
   echo "staged install: ok"
   ;;
 *)

@@ -1,0 +1,88 @@
+# SPDX-License-Identifier: MIT
+# Decides the build type, the optimisation and the hardening, giving way to
+# the caller everywhere. The caller wins:
+#   - CMAKE_BUILD_TYPE: a build given no type and no CXXFLAGS is a Release
+#     build (-O3); one given CXXFLAGS but no type, or the type None, gets
+#     the caller's optimisation alone, as distributions build.
+#   - CMAKE_INTERPROCEDURAL_OPTIMIZATION: on in Release builds where the
+#     toolchain has it, unless the caller set it either way.
+#   - The hardening a program that reads untrusted files should have
+#     (_FORTIFY_SOURCE=2, -fstack-protector-strong, -z relro, -z now, PIE)
+#     is added to every build but Debug, each part only where the caller's
+#     flags or the compiler itself did not already decide it, and each
+#     asked of the toolchain first: Apple's linker, for one, has no -z, and
+#     Windows' executable format has no use for the ELF ones.
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CXX_FLAGS AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING
+      "Debug, Release, RelWithDebInfo, MinSizeRel or None" FORCE)
+endif()
+
+if(MSVC)
+  add_compile_options(/W4)
+else()
+  add_compile_options(-Wall -Wextra)
+endif()
+
+# Whole-program optimisation lets the scanner inline the writer's commands.
+if(NOT DEFINED CMAKE_INTERPROCEDURAL_OPTIMIZATION
+   AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT ipo_supported OUTPUT ipo_output LANGUAGES CXX)
+  if(ipo_supported)
+    set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+  endif()
+endif()
+
+# A Windows program carries its link time in its header unless told not to;
+# the release's bytes must not depend on when it was built.
+include(CheckLinkerFlag)
+if(MINGW)
+  check_linker_flag(CXX "-Wl,--no-insert-timestamp" HAVE_NO_INSERT_TIMESTAMP)
+  if(HAVE_NO_INSERT_TIMESTAMP)
+    add_link_options(-Wl,--no-insert-timestamp)
+  endif()
+endif()
+
+if(WIN32 OR MSVC OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+  return()
+endif()
+
+include(CheckCXXCompilerFlag)
+include(CheckCXXSourceCompiles)
+include(CheckPIESupported)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type_upper)
+set(caller_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type_upper}}")
+set(caller_link_flags "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${build_type_upper}}")
+
+check_pie_supported()
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+# Fortified calls need optimisation, and a second definition of the macro
+# (from -Wp,-D_FORTIFY_SOURCE=3, or a compiler that defines it itself)
+# would be a redefinition.
+set(CMAKE_REQUIRED_FLAGS "${caller_flags}")
+check_cxx_source_compiles("
+#if !defined(__OPTIMIZE__) || defined(_FORTIFY_SOURCE)
+#error fortify is decided already, or cannot work
+#endif
+int main() {}" BITPLOT_ADD_FORTIFY)
+unset(CMAKE_REQUIRED_FLAGS)
+if(BITPLOT_ADD_FORTIFY)
+  add_compile_definitions(_FORTIFY_SOURCE=2)
+endif()
+
+if(NOT caller_flags MATCHES "-f(no-)?stack-protector")
+  check_cxx_compiler_flag(-fstack-protector-strong HAVE_STACK_PROTECTOR)
+  if(HAVE_STACK_PROTECTOR)
+    add_compile_options(-fstack-protector-strong)
+  endif()
+endif()
+
+foreach(z relro now)
+  if(NOT caller_link_flags MATCHES "-z,?${z}")
+    check_linker_flag(CXX "-Wl,-z,${z}" HAVE_Z_${z})
+    if(HAVE_Z_${z})
+      add_link_options(-Wl,-z,${z})
+    endif()
+  endif()
+endforeach()
