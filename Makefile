@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Thin wrapper over CMake, for GNU make. The native build lives in $(BUILD);
-# the Windows, sanitizer and fuzzer builds beside it, in $(BUILD)-windows,
-# $(BUILD)-sanitize and $(BUILD)-fuzz.
+# Thin front end to CMake, for GNU make: each recipe is the cmake, ctest or
+# cpack commands a plain CMake user would type. The native build lives in
+# $(BUILD); the Windows, sanitizer and fuzzer builds beside it, in
+# $(BUILD)-windows, $(BUILD)-sanitize and $(BUILD)-fuzz. An existing build
+# directory keeps the type and options it was configured with.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -20,25 +22,29 @@ export BUILD PREFIX DESTDIR
 .PHONY: all check windows windows-zip sanitize fuzz bench install uninstall \
         deb rpm release dist distcheck pictures cross-check clean
 
+# The Debian package of the sanitizer runtime of the clang installed.
+clang_rt = libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev
+
 # $(call need,PROGRAM,PACKAGE): stop with one line when PROGRAM is missing.
 need = @command -v $(1) > /dev/null 2>&1 || \
   { echo "make $@: $(1) not found: install the Debian package $(2)" >&2; exit 1; }
 
+# The tool and its manual page, whatever else the build is configured for.
 all:
-	cmake -S . -B "$$BUILD" -DCMAKE_BUILD_TYPE=Release
-	cmake --build "$$BUILD" -j $(JOBS)
+	cmake -S . -B "$$BUILD"
+	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
 
 # The tests are switched on whatever the build was configured with, and a
 # run that finds no test fails: a check that checked nothing is no pass.
 check:
-	cmake -S . -B "$$BUILD" -DCMAKE_BUILD_TYPE=Release -DBITPLOT_TESTS=ON
+	cmake -S . -B "$$BUILD" -DBUILD_TESTING=ON
 	cmake --build "$$BUILD" -j $(JOBS)
 	cd "$$BUILD" && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
 windows:
 	$(call need,x86_64-w64-mingw32-g++,g++-mingw-w64-x86-64)
 	cmake -S . -B "$$BUILD-windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DBITPLOT_TESTS=OFF
+	  -DBUILD_TESTING=OFF
 	cmake --build "$$BUILD-windows" -j $(JOBS) --target bitplot
 
 # bitplot.exe, the licence, a README for Windows users and the manual page
@@ -48,42 +54,28 @@ windows-zip: windows
 	$(call need,zip,zip)
 	cmake --build "$$BUILD-windows" --target windows_zip
 
-# Installs and packages make their directories under umask 022, as
-# dpkg-buildpackage does: CMake's installer creates them with the caller's
-# umask, so 077 would give directories that only their owner can enter.
-#
-# DESTDIR stages the files, as packagers expect. CMake's own manifest is
-# rewritten by every install, cpack's included, so keep a record of this
-# one: the DESTDIR on its first line, then the paths it wrote.
+# DESTDIR stages the files, as packagers expect.
 install: all
-	umask 022 && DESTDIR="$$DESTDIR" cmake --install "$$BUILD" --prefix "$$PREFIX"
-	{ printf '%s\n' "$$DESTDIR"; cat "$$BUILD/install_manifest.txt"; } \
-	  > "$$BUILD/installed_files.txt"
+	DESTDIR="$$DESTDIR" cmake --install "$$BUILD" --prefix "$$PREFIX"
 
-# Removes what the last make install wrote, where it wrote it, and nothing
-# else: under another DESTDIR those paths are someone else's files.
-uninstall:
-	@record="$$BUILD/installed_files.txt"; \
-	if [ ! -f "$$record" ]; then \
-	  echo "make uninstall: nothing recorded to uninstall: no make install from $$BUILD" >&2; \
-	  exit 1; \
-	fi; \
-	recorded=$$(head -n 1 "$$record"); \
-	if [ "$$recorded" != "$$DESTDIR" ]; then \
-	  echo "make uninstall: the last make install used DESTDIR='$$recorded', not '$$DESTDIR': nothing removed" >&2; \
-	  exit 1; \
-	fi; \
-	tail -n +2 "$$record" | while IFS= read -r path || [ -n "$$path" ]; do \
-	  echo "rm -f $$DESTDIR$$path"; rm -f -- "$$DESTDIR$$path" || exit 1; \
-	done && rm -f -- "$$record"
+# Removes what make install writes for this PREFIX and DESTDIR, and nothing
+# else, whatever happened since the install.
+uninstall: all
+	DESTDIR="$$DESTDIR" cmake -DBUILD_DIR="$$BUILD" -DPREFIX="$$PREFIX" \
+	  -P cmake/uninstall.cmake
 
+# Packages are of sandboxed builds: configure fails without libseccomp.
 deb: all
 	$(call need,dpkg-shlibdeps,dpkg-dev)
-	cd "$$BUILD" && umask 022 && cpack -G DEB
+	cmake -S . -B "$$BUILD" -DBITPLOT_SANDBOX=ON
+	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
+	cd "$$BUILD" && cpack -G DEB
 
 rpm: all
 	$(call need,rpmbuild,rpm)
-	cd "$$BUILD" && umask 022 && cpack -G RPM
+	cmake -S . -B "$$BUILD" -DBITPLOT_SANDBOX=ON
+	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
+	cd "$$BUILD" && cpack -G RPM
 
 # Every artifact of a release in one folder, with the checksums that
 # sha256sum -c SHA256SUMS verifies.
@@ -150,9 +142,9 @@ sanitize:
 	$(call need,clang++,clang)
 	@echo 'int main() {}' | clang++ -x c++ -fsanitize=address,undefined \
 	  -o /dev/null - > /dev/null 2>&1 || \
-	  { echo "make sanitize: clang cannot link the sanitizers: install the Debian package libclang-rt-14-dev" >&2; exit 1; }
+	  { echo "make sanitize: clang cannot link the sanitizers: install the Debian package $(clang_rt)" >&2; exit 1; }
 	cmake -S . -B "$$BUILD-sanitize" -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITPLOT_SANITIZE=ON -DBITPLOT_TESTS=ON
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITPLOT_SANITIZE=ON -DBUILD_TESTING=ON
 	cmake --build "$$BUILD-sanitize" -j $(JOBS)
 	cd "$$BUILD-sanitize" && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
@@ -162,9 +154,9 @@ fuzz:
 	$(call need,clang++,clang)
 	@echo 'int main() {}' | clang++ -x c++ -fsanitize=fuzzer-no-link,address \
 	  -o /dev/null - > /dev/null 2>&1 || \
-	  { echo "make fuzz: clang cannot link libFuzzer's sanitizers: install the Debian package libclang-rt-14-dev" >&2; exit 1; }
+	  { echo "make fuzz: clang cannot link libFuzzer's sanitizers: install the Debian package $(clang_rt)" >&2; exit 1; }
 	cmake -S . -B "$$BUILD-fuzz" -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITPLOT_FUZZ=ON -DBITPLOT_TESTS=OFF
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITPLOT_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build "$$BUILD-fuzz" -j $(JOBS) --target pbm_fuzz
 	mkdir -p "$$BUILD-fuzz/corpus"
 	"$$BUILD-fuzz/pbm_fuzz" -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \

@@ -1,11 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Runs every shell block of the README (a fenced block marked sh) in a
-# scratch directory, as a reader would type it, so that the README cannot
-# drift from the program. A block right after a line "<!-- not run: WHY -->"
-# is left out: it builds the project or installs into the system. The
-# scratch directory holds the example and the pictures the commands name;
-# bitplot is the one under test, first on the PATH.
+# Runs the shell blocks of the README (fenced blocks marked sh) as a reader
+# would type them, so that the README cannot drift from the program. A
+# block right after a line "<!-- not run: WHY -->" is left out: it builds
+# the project, which CI does with those very lines, or installs into the
+# system. A block after "<!-- run in a copy of the sources ... -->" runs at
+# the top of a plain copy of the sources, with DESTDIR and HOME set to
+# scratch directories, so that what it installs stays there. The others
+# run in a scratch directory that holds the example and the pictures the
+# commands name; bitplot is the one under test, first on the PATH.
 # Usage: doc_test.sh README BITPLOT SOURCE_DIR BUILD_DIR
 set -eu
 test_name=doc_test
@@ -24,10 +27,14 @@ export PATH="$tmp/bin:$PATH"
 # The blocks, one file each, numbered in the README's order.
 awk -v dir="$tmp/blocks" '
   /^<!-- not run/ { skip = 1; next }
-  /^```sh$/ { if (!skip) { n++; file = sprintf("%s/%03d", dir, n) } ; inside = 1; next }
-  /^```/ { inside = 0; file = ""; skip = 0; next }
+  /^<!-- run in a copy of the sources/ { sources = 1; next }
+  /^```sh$/ {
+    if (!skip) { n++; file = sprintf("%s/%03d%s", dir, n, sources ? ".sources" : "") }
+    inside = 1; next
+  }
+  /^```/ { inside = 0; file = ""; skip = 0; sources = 0; next }
   inside && file != "" { print > file }
-  !inside && NF > 0 { skip = skip && /^<!--/ }
+  !inside && NF > 0 { skip = skip && /^<!--/; sources = sources && /^<!--/ }
 ' "$readme"
 [ -n "$(ls "$tmp/blocks")" ] || fail "no shell blocks found in $readme"
 
@@ -42,11 +49,21 @@ cp scan.pbm ./-scan.pbm
 convert -size 40x40 xc:none -fill gray10 -draw "circle 20,20 20,5" photo.png
 convert -size 60x40 gradient:white-black scan.jpg
 
+# The plain copy: the sources without their builds or git history.
+mkdir "$tmp/sources" "$tmp/home" "$tmp/root"
+(cd "$src" && tar -cf - --exclude=./.git --exclude='./build*' .) | tar -xf - -C "$tmp/sources"
+
 touch "$tmp/start"
 count=0
 for block in "$tmp"/blocks/*; do
   count=$((count + 1))
-  if ! bash -e -o pipefail "$block" > "$tmp/out" 2>&1; then
+  case $block in
+  *.sources) where=$tmp/sources ;;
+  *) where=$tmp/work ;;
+  esac
+  if ! (cd "$where" && unset MAKEFLAGS MFLAGS MAKELEVEL &&
+        HOME=$tmp/home DESTDIR=$tmp/root bash -e -o pipefail "$block") \
+      > "$tmp/out" 2>&1; then
     cat "$tmp/out"
     fail "this README block failed: $(head -n 1 "$block")"
   fi
@@ -56,4 +73,7 @@ done
 written=$(find "$src" \( -path "$build" -o -path "$src/build*" \) -prune -o \
   -newer "$tmp/start" -type f -print)
 [ -z "$written" ] || fail "README commands wrote into the sources: $written"
+# What the install blocks wrote, they removed again.
+left=$(find "$tmp/root" "$tmp/home" -type f)
+[ -z "$left" ] || fail "README install blocks left files behind: $left"
 echo "doc_test: $count README blocks ran"
