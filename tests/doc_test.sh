@@ -49,9 +49,13 @@ cp scan.pbm ./-scan.pbm
 convert -size 40x40 xc:none -fill gray10 -draw "circle 20,20 20,5" photo.png
 convert -size 60x40 gradient:white-black scan.jpg
 
-# The plain copy: the sources without their builds or git history.
+# The plain copy: the sources without their builds, this one among them
+# wherever it is, or git history.
 mkdir "$tmp/sources" "$tmp/home" "$tmp/root"
-(cd "$src" && tar -cf - --exclude=./.git --exclude='./build*' .) | tar -xf - -C "$tmp/sources"
+this_build=./build
+case $build in "$src"/*) this_build=./${build#"$src"/} ;; esac
+(cd "$src" && tar -cf - --exclude=./.git --exclude='./build*' --exclude="$this_build" .) |
+  tar -xf - -C "$tmp/sources"
 
 touch "$tmp/start"
 count=0
