@@ -57,7 +57,7 @@ static const char sandbox_kind[] = "none";
 
 [[noreturn]] static void unknown_option(const char* arg) {
   std::fprintf(stderr, "%s: unknown option '%s'\n", pm_program_name(),
-               pm_printable(arg).c_str());
+               pm_printable(arg));
   pm_usage(synopsis);
 }
 

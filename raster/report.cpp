@@ -9,7 +9,8 @@
 #include <cstring>
 #include <string>
 
-static std::string program_name = "bitplot";
+// The name is kept in a buffer of its own: pm_printable's is reused.
+static char program_name[256] = "bitplot";
 
 static bool is_path_separator(char c) {
 #if defined(_WIN32)
@@ -27,15 +28,68 @@ std::string pm_escaped_byte(unsigned char c) {
   return shown;
 }
 
-std::string pm_printable(const char* text) {
-  std::string shown;
-  for (const char* p = text; *p != '\0'; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == 0x7F)
-      shown += pm_escaped_byte(c);
-    else
-      shown += static_cast<char>(c);
+// The length of the valid UTF-8 sequence at p (2 to 4), or 0 when none
+// starts there: no overlong forms, no surrogates, nothing past U+10FFFF.
+static int utf8_length(const unsigned char* p) {
+  auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  unsigned char c = p[0];
+  if (c >= 0xC2 && c <= 0xDF)
+    return continuation(p[1]) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
+    unsigned char high = c == 0xED ? 0x9F : 0xBF;
+    return p[1] >= low && p[1] <= high && continuation(p[2]) ? 3 : 0;
   }
+  if (c >= 0xF0 && c <= 0xF4) {
+    unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
+    return p[1] >= low && p[1] <= high && continuation(p[2]) &&
+                   continuation(p[3])
+               ? 4
+               : 0;
+  }
+  return 0;
+}
+
+// A C0 control, DEL, or a stray byte that a terminal may read as a C1
+// control.
+static bool is_control_byte(unsigned char c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+
+const char* pm_printable(const char* text) {
+  // Room for a long path with every byte escaped, and the "..." of one
+  // that does not fit.
+  static char shown[4 * 4096 + 4];
+  static const char hex[] = "0123456789abcdef";
+  const size_t room = sizeof shown - 4;
+  size_t n = 0;
+  auto escape = [&](unsigned char c) {
+    shown[n++] = '\\';
+    shown[n++] = 'x';
+    shown[n++] = hex[c >> 4];
+    shown[n++] = hex[c & 0xF];
+  };
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != '\0') {
+    int length = *p >= 0x80 ? utf8_length(p) : 0;
+    int bytes = length > 0 ? length : 1;
+    // U+0080 to U+009F, spelt 0xC2 0x80 to 0xC2 0x9F, are C1 controls too.
+    bool control = length == 2 ? p[0] == 0xC2 && p[1] <= 0x9F
+                               : length == 0 && is_control_byte(*p);
+    if (n + (control ? 4 * bytes : bytes) > room) {
+      std::memcpy(shown + n, "...", 4);
+      return shown;
+    }
+    for (int i = 0; i < bytes; ++i) {
+      if (control)
+        escape(p[i]);
+      else
+        shown[n++] = static_cast<char>(p[i]);
+    }
+    p += bytes;
+  }
+  shown[n] = '\0';
   return shown;
 }
 
@@ -46,17 +100,23 @@ void pm_set_program_name(const char* argv0) {
   for (const char* p = argv0; *p != '\0'; ++p)
     if (is_path_separator(*p))
       base = p + 1;
-  std::string name = base;
+  size_t length = std::strlen(base);
 #if defined(_WIN32)
   // Windows hands over the file name with its ending; the command is "bitplot".
-  if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
-    name.resize(name.size() - 4);
+  if (length > 4 && _stricmp(base + length - 4, ".exe") == 0)
+    length -= 4;
 #endif
-  if (!name.empty())
-    program_name = pm_printable(name.c_str());
+  if (length == 0)
+    return;
+  char name[sizeof program_name];
+  if (length >= sizeof name)
+    length = sizeof name - 1;
+  std::memcpy(name, base, length);
+  name[length] = '\0';
+  std::snprintf(program_name, sizeof program_name, "%s", pm_printable(name));
 }
 
-const char* pm_program_name() { return program_name.c_str(); }
+const char* pm_program_name() { return program_name; }
 
 void pm_print_usage(FILE* out, const char* synopsis) {
   std::fprintf(out, "usage: %s %s\n", pm_program_name(), synopsis);
@@ -69,8 +129,8 @@ void pm_usage(const char* synopsis) {
 
 // "prog: where: what" on standard error.
 static void print_failure(const char* where, const char* what) {
-  std::fprintf(stderr, "%s: %s: %s\n", pm_program_name(),
-               pm_printable(where).c_str(), what);
+  std::fprintf(stderr, "%s: %s: %s\n", pm_program_name(), pm_printable(where),
+               what);
 }
 
 void pm_fail(const char* where, const char* what) {

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
-// How the raster layer names the program in its messages.
+// How the raster layer names the program in its messages. Nothing here
+// allocates memory, so that running out of it can still be reported.
 #ifndef BITPLOT_RASTER_REPORT_H
 #define BITPLOT_RASTER_REPORT_H
 
 #include <cstdio>
 #include <string>
 
-// text as a message may show it: every byte below 0x20 and 0x7F (DEL) as
-// \xHH, so that a name can neither break the message's one line nor send
-// the terminal a control sequence. Bytes from 0x80 up stay as they are,
-// so UTF-8 names read as themselves.
-std::string pm_printable(const char* text);
+// text as a message may show it, so that a name can neither break the
+// message's one line nor send the terminal a control sequence: every byte
+// below 0x20, 0x7F (DEL), the UTF-8 forms of the C1 controls U+0080 to
+// U+009F (0xC2 0x80 to 0xC2 0x9F) and any byte from 0x80 to 0x9F that is
+// not part of a valid UTF-8 sequence are shown as \xHH. Everything else,
+// other UTF-8 among it, stays as it is. The result lies in a static buffer
+// that the next call overwrites; a text too long for it ends in "...".
+const char* pm_printable(const char* text);
 
 // The byte c as the four characters \xHH, in lower-case hex.
 std::string pm_escaped_byte(unsigned char c);

@@ -138,9 +138,10 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
 }
 
 // A name from the command line cannot break a message's one line or reach
-// the terminal as a control sequence: bytes below 0x20 and DEL are shown
-// as \xHH, UTF-8 as itself. The program's name comes from a link to the
-// binary named that way.
+// the terminal as a control sequence: bytes below 0x20, DEL, the C1
+// controls U+0080 to U+009F in UTF-8 and stray bytes 0x80 to 0x9F are shown
+// as \xHH, other UTF-8 as itself. The program's name comes from a link to
+// the binary named that way.
 TEST(Cli, NamesInMessagesAreShownSafely) {
   scratch_dir dir;
   struct {
@@ -153,6 +154,13 @@ TEST(Cli, NamesInMessagesAreShownSafely) {
       {"carriage return and tab", "a\rb\tc", "a\\x0db\\x09c"},
       {"DEL", "del\x7f", "del\\x7f"},
       {"UTF-8", "caf\xc3\xa9", "caf\xc3\xa9"},
+      {"CSI in UTF-8", "\xc2\x9b" "31mred", "\\xc2\\x9b31mred"},
+      {"NEL in UTF-8", "a\xc2\x85z", "a\\xc2\\x85z"},
+      {"a stray CSI byte", "\x9b" "31m", "\\x9b31m"},
+      {"CSI after an overlong lead byte", "\xc0\x9b", "\xc0\\x9b"},
+      {"0x9B inside a character", "\xe2\x80\x9bq", "\xe2\x80\x9bq"},
+      {"no-break space, emoji", "\xc2\xa0\xf0\x9f\x98\x80", "\xc2\xa0\xf0\x9f\x98\x80"},
+      {"Latin-1", "caf\xe9", "caf\xe9"},
   };
   for (const auto& n : names) {
     // The name reaches the shell through a file, so that no quoting of
