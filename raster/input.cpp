@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <sys/stat.h>
 
 // Not every C runtime defines the test (Microsoft's has only the bits).
@@ -16,13 +15,14 @@
 #endif
 
 // A run reads one image, so one stream and its name are all there is to
-// remember.
+// remember. The name is the caller's own string, which outlives the run,
+// so that keeping it costs no allocation.
 static FILE* opened_stream = nullptr;
-static std::string opened_name;
+static const char* opened_name = nullptr;
 
 const char* pm_input_name(FILE* in) {
   if (in != nullptr && in == opened_stream)
-    return opened_name.c_str();
+    return opened_name;
   return "standard input";
 }
 

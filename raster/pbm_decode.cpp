@@ -185,10 +185,6 @@ void pbm_expand_row(const unsigned char* packed, int cols, unsigned char* row) {
                 static_cast<size_t>(cols % 8));
 }
 
-static std::string out_of_memory(const pbm_image* image) {
-  return "out of memory for a " + std::to_string(image->cols) + " x " +
-         std::to_string(image->rows) + " image";
-}
 
 // Reads a raw raster into image->pixels, counting placed rows in *done.
 static std::string read_raw(FILE* in, pbm_image* image, int* done) {
@@ -196,7 +192,7 @@ static std::string read_raw(FILE* in, pbm_image* image, int* done) {
   unsigned char* packed =
       static_cast<unsigned char*>(std::malloc(row_bytes > 0 ? row_bytes : 1));
   if (packed == nullptr)
-    return out_of_memory(image);
+    return pbm_out_of_memory;
   std::string error;
   for (int r = 0; r < image->rows; ++r) {
     size_t got = std::fread(packed, 1, row_bytes, in);
@@ -213,7 +209,7 @@ static std::string read_raw(FILE* in, pbm_image* image, int* done) {
       break;
     }
     if (!row_blocks_place(image->pixels, image->cols, image->rows, r)) {
-      error = out_of_memory(image);
+      error = pbm_out_of_memory;
       break;
     }
     *done = r + 1;
@@ -227,7 +223,7 @@ static std::string read_raw(FILE* in, pbm_image* image, int* done) {
 static std::string read_plain(FILE* in, pbm_image* image, int* done) {
   for (int r = 0; r < image->rows; ++r) {
     if (!row_blocks_place(image->pixels, image->cols, image->rows, r))
-      return out_of_memory(image);
+      return pbm_out_of_memory;
     *done = r + 1;
     unsigned char* row = image->pixels[r];
     for (int c = 0; c < image->cols; ++c) {
@@ -290,12 +286,18 @@ std::string pbm_decode(FILE* in, int max_side, pbm_image* image) {
       std::calloc(rows > 0 ? static_cast<size_t>(rows) : 1,
                   sizeof(unsigned char*)));
   if (decoded.pixels == nullptr)
-    return out_of_memory(&decoded);
+    error = pbm_out_of_memory;
   int done = 0;
-  error = raw ? read_raw(in, &decoded, &done) : read_plain(in, &decoded, &done);
+  if (error.empty())
+    error = raw ? read_raw(in, &decoded, &done) : read_plain(in, &decoded, &done);
   if (!error.empty()) {
-    row_blocks_free(decoded.pixels, cols, rows, done);
+    if (decoded.pixels != nullptr)
+      row_blocks_free(decoded.pixels, cols, rows, done);
     std::free(decoded.pixels);
+    // The sizes, for a report of the memory that ran out.
+    image->cols = cols;
+    image->rows = rows;
+    image->pixels = nullptr;
     return error;
   }
   *image = decoded;

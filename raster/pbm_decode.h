@@ -21,14 +21,21 @@ struct pbm_image {
 // side.
 inline constexpr int pbm_max_side = 32768;
 
+// The reason pbm_decode gives when memory runs out: short enough to be held
+// inside a std::string without an allocation of its own.
+inline constexpr char pbm_out_of_memory[] = "out of memory";
+
 // Decodes the first image of in, plain (P1) or raw (P4), and reads nothing
 // past its raster. Returns "" on success, with *image filled and owned by
 // the caller. Otherwise returns the reason (for example "truncated raster:
-// ...") and leaves nothing allocated. A width or height above max_side is
-// refused as soon as the header is read, before any raster is read or
-// allocated; rows are allocated in blocks of about 8 MiB as their bytes
-// arrive, so a header that claims more than the input holds costs at most
-// one block more than the input.
+// ...") and leaves nothing allocated; once the header is read, a failure
+// after it leaves the header's sizes in image->cols and image->rows. When
+// memory runs out the reason is pbm_out_of_memory, and nothing on that path
+// allocates. A width or height above max_side is refused as soon as the
+// header is read, before any raster is read or allocated; the rows of a raw
+// raster are allocated in blocks of about 8 MiB as their bytes arrive, so a
+// header that claims more than the input holds costs at most one block
+// more than the input. A plain raster's rows are allocated as they start.
 std::string pbm_decode(FILE* in, int max_side, pbm_image* image);
 
 // Expands one packed raw row, most significant bit leftmost, into exactly

@@ -10,8 +10,15 @@ unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp) {
   // some C libraries ignore the size of a buffer they are to allocate.
   static char buffer[1 << 16];
   std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
-  pbm_image image;
+  pbm_image image{0, 0, nullptr};
   std::string error = pbm_decode(in, pbm_max_side, &image);
+  if (error == pbm_out_of_memory) {
+    // Formatted here, where it costs no allocation.
+    static char reason[64];
+    std::snprintf(reason, sizeof reason, "out of memory for a %d x %d image",
+                  image.cols, image.rows);
+    pm_fail(pm_input_name(in), reason);
+  }
   if (!error.empty())
     pm_fail(pm_input_name(in), error.c_str());
   *colsp = image.cols;

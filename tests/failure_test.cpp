@@ -5,6 +5,7 @@
 #include "support.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -243,6 +244,65 @@ TEST(Failure, OutOfMemoryIsReported) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "bitplot: big.pbm: out of memory for a 30000 x 30000 image\n");
+}
+
+// Memory that runs out anywhere in a run, from the start-up on (the
+// sandbox's set-up, the input's buffer, the decoder's rows, the report
+// itself), never aborts: each limit, in small steps from the first at which
+// the program starts at all to the first at which the run works, gives the
+// whole stream with status 0, or one line and status 1 with nothing on
+// standard output. Below the first, the dynamic loader fails (status 127),
+// or the kernel cannot even map the program (SIGSEGV), before any code of
+// the tool runs.
+TEST(Failure, EveryMemoryLimitGivesTheStreamOrOneLine) {
+  if (limit_memory(1).empty())
+    GTEST_SKIP() << "no memory caps under AddressSanitizer";
+  scratch_dir dir;
+  const picture worked = {".##.", "#..#"};
+  dir.write("worked.pbm", pbm_raw(worked));
+  const std::string stream = space_bytes(0, 0, 3, 1) + runs_pixel_by_pixel(worked);
+  struct {
+    const char* limit;
+    std::string command;  // with %d for the limit in KiB
+    int coarse;            // KiB between the steps that find the start-up
+  } ways[] = {
+      {"prlimit --data", "prlimit --data=$((%d * 1024)) " + bitplot("worked.pbm"), 16},
+      {"ulimit -v", "ulimit -v %d; exec " + bitplot("< worked.pbm"), 64},
+  };
+  for (const auto& way : ways) {
+    auto run = [&](int kib) {
+      char command[512];
+      std::snprintf(command, sizeof command, way.command.c_str(), kib);
+      return run_shell(dir, command);
+    };
+    auto started = [&](const run_result& r) {
+      return r.status != 127 && r.status != 128 + SIGSEGV;
+    };
+    int start = 0;
+    while (start < 64 * 1024 && !started(run(start)))
+      start += way.coarse;
+    ASSERT_LT(start, 64 * 1024) << way.limit << ": never started";
+    int worked_at = -1;
+    for (int kib = start > way.coarse ? start - way.coarse : 0;
+         worked_at < 0 && kib < start + 16 * 1024; ++kib) {
+      run_result r = run(kib);
+      if (kib < start && !started(r))
+        continue;
+      std::string at = std::string(way.limit) + " " + std::to_string(kib) + " KiB";
+      if (r.status == 0) {
+        EXPECT_TRUE(r.out == stream) << at << ": " << hex(r.out);
+        EXPECT_EQ(r.err, "") << at;
+        worked_at = kib;
+      } else {
+        EXPECT_EQ(r.status, 1) << at << ": " << r.err;
+        EXPECT_EQ(r.out, "") << at;
+        EXPECT_TRUE(r.err.rfind("bitplot: ", 0) == 0 &&
+                    r.err.find('\n') == r.err.size() - 1)
+            << at << ": " << r.err;
+      }
+    }
+    EXPECT_GE(worked_at, 0) << way.limit << ": no limit let the run work";
+  }
 }
 
 } // namespace
