@@ -20,7 +20,7 @@ DIST = bitplot-$(VERSION)
 export BUILD PREFIX DESTDIR
 
 .PHONY: all check windows windows-zip sanitize fuzz bench install uninstall \
-        deb rpm release dist distcheck pictures cross-check clean
+        deb rpm release dist distcheck pictures cross-check check-i386 clean
 
 # The Debian package of the sanitizer runtime of the clang installed.
 clang_rt = libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev
@@ -167,6 +167,15 @@ bench: all
 	cmake --build "$$BUILD" -j $(JOBS) --target make_image probe
 	bench/run.sh "$$BUILD"
 
+# The tool built as a 32-bit x86 program, sandbox included, and the whole
+# suite run natively on the x86-64 kernel, against Debian's i386 libraries.
+check-i386:
+	$(call need,i686-linux-gnu-g++,g++-i686-linux-gnu)
+	cmake -S . -B "$$BUILD-i386" -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux-gnu.cmake \
+	  -DBUILD_TESTING=ON -DBITPLOT_SANDBOX=ON
+	cmake --build "$$BUILD-i386" -j $(JOBS)
+	cd "$$BUILD-i386" && ctest --no-tests=error --output-on-failure -j $(JOBS)
+
 # The tool built for s390x and i686, run under qemu-user against the native
 # build on the same inputs; the two builds live inside $(BUILD).
 cross-check: all
@@ -175,4 +184,4 @@ cross-check: all
 
 clean:
 	rm -rf "$$BUILD" "$$BUILD-windows" "$$BUILD-sanitize" "$$BUILD-fuzz" \
-	  "$$BUILD-nogtest"
+	  "$$BUILD-nogtest" "$$BUILD-i386"

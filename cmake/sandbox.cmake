@@ -18,7 +18,13 @@ if(NOT sandbox_choice MATCHES "^(AUTO|ON|OFF)$")
   message(FATAL_ERROR "BITPLOT_SANDBOX must be AUTO, ON or OFF, not '${BITPLOT_SANDBOX}'")
 endif()
 
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT sandbox_choice STREQUAL "OFF")
+# s390x's mmap takes its arguments in memory, where a filter cannot check
+# them, and it has no mmap2: no sandbox there.
+set(sandbox_platform FALSE)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^s390")
+  set(sandbox_platform TRUE)
+endif()
+if(sandbox_platform AND NOT sandbox_choice STREQUAL "OFF")
   find_path(SECCOMP_INCLUDE_DIR seccomp.h)
   find_library(SECCOMP_LIBRARY seccomp)
 endif()
@@ -29,9 +35,10 @@ endif()
 
 set(BITPLOT_SANDBOX_BUILT FALSE)
 if(sandbox_choice STREQUAL "ON")
-  if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    message(FATAL_ERROR "BITPLOT_SANDBOX=ON: the sandbox is Linux's seccomp; "
-                        "this build is for ${CMAKE_SYSTEM_NAME}")
+  if(NOT sandbox_platform)
+    message(FATAL_ERROR "BITPLOT_SANDBOX=ON: the sandbox is Linux's seccomp, "
+                        "but not on s390x; this build is for "
+                        "${CMAKE_SYSTEM_NAME} on ${CMAKE_SYSTEM_PROCESSOR}")
   elseif(NOT sandbox_found)
     message(FATAL_ERROR "BITPLOT_SANDBOX=ON: libseccomp not found "
                         "(seccomp.h and libseccomp; on Debian libseccomp-dev)")
@@ -52,5 +59,5 @@ if(BITPLOT_SANDBOX_BUILT)
   target_link_libraries(bitplot_core PRIVATE "${SECCOMP_LIBRARY}")
 else()
   message(STATUS "Sandbox: none (BITPLOT_SANDBOX=${BITPLOT_SANDBOX}; it needs "
-                 "Linux, libseccomp and no sanitizers or fuzzer)")
+                 "Linux other than s390x, libseccomp and no sanitizers or fuzzer)")
 endif()

@@ -15,9 +15,13 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,18 +68,66 @@ pid_t fork_into_pipe(int* from_child) {
 // "ok" or the error a call ended with.
 std::string outcome(bool ok) { return ok ? "ok" : std::strerror(errno); }
 
+#if defined(__i386__)
+// The old mmap of 32-bit x86: its one argument points to the others. The
+// registers where mmap2 has its protection and flags are set to what a
+// check of those would let through, as an attack would set them.
+long old_mmap(unsigned long prot, unsigned long flags, int fd) {
+  unsigned long args[6] = {0, 4096, prot, flags, static_cast<unsigned long>(fd), 0};
+  return syscall(SYS_mmap, args, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS);
+}
+#endif
+
 // Each call is made inside the filter, in a child whose input is an open
 // file and which holds two more descriptors the run must not touch, as a
-// shell may leave them: one open for writing, one for reading.
+// shell may leave them: one open for writing, one for reading. Another
+// process waits beside it, which it must not be able to signal.
 TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
   SKIP_WITHOUT_SANDBOX();
   scratch_dir dir;
   std::string input_path = dir.write("input.txt", "the input");
   std::string other_path = dir.write("other.txt", "another file");
   std::string written_path = dir.write("written.txt", "");
+  pid_t bystander = fork();
+  ASSERT_GE(bystander, 0);
+  if (bystander == 0) {
+    reset_child_environment();
+    pause();
+    _exit(0);
+  }
+  const std::string refused = "Operation not permitted";
   int from_child = -1;
   pid_t child = fork_into_pipe(&from_child);
   ASSERT_GE(child, 0);
+  // What each call must give, in the order the child makes them.
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"open", refused},
+      {"socket", refused},
+      {"execve", refused},
+      {"fork", refused},
+      {"write to another descriptor", refused},
+      {"read another descriptor", refused},
+      {"seek another descriptor", refused},
+#if defined(__i386__)
+      {"_llseek another descriptor", refused},
+      {"old mmap of executable memory", refused},
+      {"old mmap of the input", refused},
+#endif
+      {"close another descriptor", refused},
+      {"executable anonymous memory", refused},
+      {"executable mapping of the input", refused},
+      {"readable mapping of the input", refused},
+      {"mprotect", refused},
+      {"a handler for SIGSEGV", refused},
+      {"a signal other than SIGABRT", refused},
+      {"SIGABRT to another process", refused},
+      {"64 MiB", "ok"},
+      {"huge pages for memory", "ok"},
+      {"read the input", "ok"},
+      {"seek the input", "ok"},
+      {"write to standard error", "ok"},
+      {"close the input", "ok"},
+  };
   if (child == 0) {
     FILE* in = std::fopen(input_path.c_str(), "rb");
     int input = fileno(in);
@@ -102,6 +154,18 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
          }())},
         {"write to another descriptor", outcome(write(writable, "x", 1) == 1)},
         {"read another descriptor", outcome(read(readable, text, 1) == 1)},
+        {"seek another descriptor", outcome(lseek(readable, 0, SEEK_SET) == 0)},
+#if defined(__i386__)
+        {"_llseek another descriptor", outcome([readable] {
+           long long offset = 0;
+           return syscall(SYS__llseek, readable, 0, 0, &offset, SEEK_SET) == 0;
+         }())},
+        {"old mmap of executable memory",
+         outcome(old_mmap(PROT_READ | PROT_WRITE | PROT_EXEC,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1) != -1)},
+        {"old mmap of the input",
+         outcome(old_mmap(PROT_READ | PROT_EXEC, MAP_PRIVATE, input) != -1)},
+#endif
         {"close another descriptor", outcome(close(readable) == 0)},
         {"executable anonymous memory",
          outcome(mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC,
@@ -119,6 +183,8 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
          }())},
         {"a handler for SIGSEGV", outcome(signal(SIGSEGV, SIG_IGN) != SIG_ERR)},
         {"a signal other than SIGABRT", outcome(raise(SIGURG) == 0)},
+        {"SIGABRT to another process", outcome(syscall(SYS_tgkill, bystander,
+                                                       bystander, SIGABRT) == 0)},
         {"64 MiB", outcome([] {
            size_t size = size_t{64} << 20;
            char* block = static_cast<char*>(std::malloc(size));
@@ -128,6 +194,12 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
            bool ok = block[size - 1] == 1;
            std::free(block);
            return ok;
+         }())},
+        {"huge pages for memory", outcome([] {
+           size_t size = size_t{4} << 20;
+           void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+           return block != MAP_FAILED && madvise(block, size, MADV_HUGEPAGE) == 0;
          }())},
         {"read the input", outcome(read(input, text, 3) == 3)},
         {"seek the input", outcome(lseek(input, 0, SEEK_SET) == 0)},
@@ -144,24 +216,15 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(report, "open: Operation not permitted\n"
-                    "socket: Operation not permitted\n"
-                    "execve: Operation not permitted\n"
-                    "fork: Operation not permitted\n"
-                    "write to another descriptor: Operation not permitted\n"
-                    "read another descriptor: Operation not permitted\n"
-                    "close another descriptor: Operation not permitted\n"
-                    "executable anonymous memory: Operation not permitted\n"
-                    "executable mapping of the input: Operation not permitted\n"
-                    "readable mapping of the input: Operation not permitted\n"
-                    "mprotect: Operation not permitted\n"
-                    "a handler for SIGSEGV: Operation not permitted\n"
-                    "a signal other than SIGABRT: Operation not permitted\n"
-                    "64 MiB: ok\n"
-                    "read the input: ok\n"
-                    "seek the input: ok\n"
-                    "write to standard error: ok\n"
-                    "close the input: ok\n");
+  // The bystander must still be waiting, untouched.
+  int bystander_status = 0;
+  EXPECT_EQ(waitpid(bystander, &bystander_status, WNOHANG), 0);
+  kill(bystander, SIGKILL);
+  waitpid(bystander, &bystander_status, 0);
+  std::string expected;
+  for (const auto& [call, result] : want)
+    expected += call + ": " + result + "\n";
+  EXPECT_EQ(report, expected);
   EXPECT_EQ(read_file(written_path), "");
 }
 
@@ -206,6 +269,48 @@ TEST(Sandbox, AbortEndsTheRunWithSigabrt) {
   }
 }
 
+// Where memory that is used up goes: the volatile store keeps the compiler
+// from dropping allocations that are never read.
+void* volatile kept_block = nullptr;
+
+// A filter that cannot be set up for lack of memory ends the run with one
+// line, rather than letting it go on unfiltered: the child caps its address
+// space at what it has and uses up every free byte before it asks for the
+// sandbox.
+TEST(Sandbox, NoMemoryForTheFilterEndsTheRun) {
+  SKIP_WITHOUT_SANDBOX();
+  int from_child = -1;
+  pid_t child = fork_into_pipe(&from_child);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(1, 2);
+    std::string status = read_file("/proc/self/status");
+    size_t at = status.find("\nVmSize:");
+    rlim_t size_now = std::strtoull(status.c_str() + at + 8, nullptr, 10) * 1024;
+    rlimit limit = {size_now, size_now};
+    if (at == std::string::npos || setrlimit(RLIMIT_AS, &limit) != 0)
+      _exit(3);
+    // Big blocks first, then every small size, so that no free chunk of
+    // any size class is left over.
+    auto use_up = [](size_t size) {
+      while (void* block = std::malloc(size))
+        kept_block = block;
+    };
+    for (size_t size = size_t{1} << 20; size > 4096; size /= 2)
+      use_up(size);
+    for (size_t size = 4096; size > 0; --size)
+      use_up(size);
+    pm_sandbox(stdin);
+    _exit(0);
+  }
+  std::string said = read_all(from_child);
+  close(from_child);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(said, "bitplot: sandbox: out of memory\n");
+}
+
 #if defined(__x86_64__)
 // How a child ended that made getpid through the 32-bit entry of an x86-64
 // kernel, inside the filter or not.
@@ -240,9 +345,16 @@ TEST(Sandbox, AForeignSystemCallEntryKillsTheProcess) {
 #endif
 }
 
+// The number of seccomp filters on a process, from its status.
+int seccomp_filters(const std::string& status) {
+  size_t at = status.find("\nSeccomp_filters:\t");
+  return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 18);
+}
+
 // The binary is caught with its standard output a full pipe that nobody
 // reads yet: it has written, so it is past the sandbox, and it cannot
-// finish.
+// finish. It must carry one filter more than this test was started with:
+// a filter inherited from a container or a service manager is not its own.
 TEST(Sandbox, TheBinaryRunsInsideIt) {
   SKIP_WITHOUT_SANDBOX();
   scratch_dir dir;
@@ -264,6 +376,9 @@ TEST(Sandbox, TheBinaryRunsInsideIt) {
   int exit_status = 0;
   ASSERT_EQ(waitpid(child, &exit_status, 0), child);
   EXPECT_NE(status.find("\nSeccomp:\t2\n"), std::string::npos) << status;
+  int own = seccomp_filters(read_file("/proc/self/status"));
+  ASSERT_GE(own, 0) << "this kernel does not count seccomp filters";
+  EXPECT_EQ(seccomp_filters(status), own + 1) << status;
   EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 0);
   EXPECT_TRUE(stream ==
               space_bytes(0, 0, 999, 999) + runs_pixel_by_pixel(noise))

@@ -19,15 +19,19 @@ void pbm_init(int* argcp, char** argv);
 
 // Opens name for reading in binary mode; "-" is standard input. A file that
 // cannot be opened, or is a directory, ends the run with the system's reason.
+// Messages about the input name it by this very string, which must stay
+// valid for the run (the command line's strings do).
 FILE* pm_openr(const char* name);
 
-// Once the input is open and the stream buffers are set, gives up every
-// right the run does not need: on Linux with libseccomp, from then on the
-// run may only read, seek and close in, write to standard output and
+// Once the input is open and standard output's buffer is set, gives up
+// every right the run does not need: on Linux with libseccomp, from then on
+// the run may only read, seek and close in, write to standard output and
 // standard error, map anonymous memory that is never executable, and end
 // by exit or abort; any other call fails with EPERM, and a call through a
 // foreign system-call entry (x86-64's 32-bit one) kills the process with
-// SIGSYS. Elsewhere, or where the kernel refuses, it does nothing.
+// SIGSYS. No memory to set the filter up ends the run ("prog: sandbox: out
+// of memory"); where the kernel refuses the filter, and in builds without
+// it, this does nothing.
 void pm_sandbox(FILE* in);
 
 // Decodes the whole first PBM image of in (plain or raw) into *colsp x
