@@ -1,15 +1,28 @@
 # SPDX-License-Identifier: MIT
-# The Windows program's extras, in a build for Windows only: the archive
-# for Windows users (target windows_zip, made by make windows-zip and the
-# Windows tests) with the program, the licence, a README and the manual
-# page as plain text. It needs groff and zip; without them there is no
-# such target.
+# The Windows program, in a build for Windows only: its UTF-16 start-up,
+# the version resource its Properties page shows, and the archive for
+# Windows users (target windows_zip, made by make windows-zip and the
+# Windows tests) with the program stripped, the licence, a README and the
+# manual page as plain text. The archive needs groff and zip; without them
+# there is no such target.
 if(NOT WIN32)
   return()
 endif()
+target_sources(bitplot PRIVATE tool/windows_start.cpp)
+if(MINGW)
+  # The entry is wmain, which gets the command line in UTF-16.
+  target_link_options(bitplot PRIVATE -municode)
+endif()
+
+enable_language(RC)
+set(BITPLOT_RC_VERSION
+  "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+configure_file(packaging/bitplot.rc.in bitplot.rc @ONLY)
+target_sources(bitplot PRIVATE "${PROJECT_BINARY_DIR}/bitplot.rc")
+
 find_program(GROFF_PROGRAM groff)
 find_program(ZIP_PROGRAM zip)
-if(NOT GROFF_PROGRAM OR NOT ZIP_PROGRAM)
+if(NOT GROFF_PROGRAM OR NOT ZIP_PROGRAM OR NOT CMAKE_STRIP)
   return()
 endif()
 set(windows_zip "${PROJECT_BINARY_DIR}/bitplot-${BITPLOT_VERSION}-windows.zip")
@@ -17,7 +30,7 @@ add_custom_command(
   OUTPUT "${windows_zip}"
   COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "-DBINARY_DIR=${PROJECT_BINARY_DIR}" "-DGROFF=${GROFF_PROGRAM}"
-          "-DZIP=${ZIP_PROGRAM}" "-DEPOCH=${BITPLOT_EPOCH}"
+          "-DZIP=${ZIP_PROGRAM}" "-DSTRIP=${CMAKE_STRIP}" "-DEPOCH=${BITPLOT_EPOCH}"
           "-DARCHIVE=${windows_zip}"
           -P "${PROJECT_SOURCE_DIR}/cmake/windows_zip.cmake"
   DEPENDS bitplot "${PROJECT_BINARY_DIR}/bitplot.1" LICENSE

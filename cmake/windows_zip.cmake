@@ -1,16 +1,18 @@
 # SPDX-License-Identifier: MIT
 # Makes the Windows archive: bitplot.exe, the licence, a README for Windows
 # users and the manual page as plain text, the texts with the CRLF line ends
-# Windows expects. Every entry gets fixed permissions and the release's time,
+# Windows expects, and the program stripped of its symbols and debugging
+# information. Every entry gets fixed permissions and the release's time,
 # and zip stores no owner or extra times, so the bytes depend on the sources
 # alone. Run with cmake -P and -D for each of SOURCE_DIR, BINARY_DIR, GROFF,
-# ZIP, EPOCH (the release time, seconds since 1970) and ARCHIVE.
+# ZIP, STRIP, EPOCH (the release time, seconds since 1970) and ARCHIVE.
 set(stage ${BINARY_DIR}/windows-zip)
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage})
 
+# The manual's Windows text: -rW1 leaves out what holds on Linux only.
 execute_process(
-  COMMAND ${GROFF} -man -Tascii -P-cbou ${BINARY_DIR}/bitplot.1
+  COMMAND ${GROFF} -man -Tascii -P-cbou -rW1 ${BINARY_DIR}/bitplot.1
   OUTPUT_VARIABLE manual RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "groff could not format the manual page")
@@ -24,6 +26,11 @@ file(WRITE ${stage}/bitplot.txt "${manual}")
 file(WRITE ${stage}/LICENSE.txt "${licence}")
 file(WRITE ${stage}/README.txt "${readme}")
 file(COPY ${BINARY_DIR}/bitplot.exe DESTINATION ${stage})
+execute_process(COMMAND ${STRIP} --strip-all ${stage}/bitplot.exe
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "could not strip bitplot.exe")
+endif()
 
 set(texts LICENSE.txt README.txt bitplot.txt)
 file(CHMOD ${stage}/bitplot.exe PERMISSIONS

@@ -46,9 +46,14 @@ static inline std::uint64_t black_mask(const unsigned char* p, int n) {
 // Whether a write to standard output has failed. Once one has, the scan
 // stops: every byte after the hole would be wasted, and on a pipe that is
 // non-blocking a later write could get through and hand the reader a
-// stream with a piece missing.
+// stream with a piece missing. It is read without the stream's lock, like
+// the bytes are written: msvcrt keeps
+// the error in the stream's flags, where its own ferror finds it; UCRT
+// has no such read and takes the lock, once per command.
 static inline bool output_failed() {
-#if defined(_WIN32)
+#if defined(_WIN32) && !defined(_UCRT)
+  return (stdout->_flag & _IOERR) != 0;
+#elif defined(_WIN32)
   return std::ferror(stdout) != 0;
 #else
   return ferror_unlocked(stdout) != 0;

@@ -7,7 +7,7 @@
 // One byte to a stream. The unlocked form skips a lock per byte; the
 // process has a single thread.
 #if defined(_WIN32)
-#define plot_putc(c, out) putc((c), (out))
+#define plot_putc(c, out) _putc_nolock((c), (out))
 #else
 #define plot_putc(c, out) putc_unlocked((c), (out))
 #endif

@@ -2,10 +2,12 @@
 // Opening and closing the image's input.
 #include "raster/input.h"
 #include "raster/report.h"
+#include "raster/text_out.h"
 
 #include "tool/raster.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -26,10 +28,27 @@ const char* pm_input_name(FILE* in) {
   return "standard input";
 }
 
+#if defined(_WIN32)
+// Names are UTF-8 here and UTF-16 to the system: the narrow fopen would
+// read them in the ANSI code page and lose what it cannot spell.
+static FILE* open_for_reading(const char* name) {
+  wchar_t* wide = pm_wide_name(name);
+  if (wide == nullptr)
+    pm_fail(name, "out of memory");
+  FILE* in = _wfopen(wide, L"rb");
+  int error = errno;
+  std::free(wide);
+  errno = error;
+  return in;
+}
+#else
+static FILE* open_for_reading(const char* name) { return std::fopen(name, "rb"); }
+#endif
+
 FILE* pm_openr(const char* name) {
   if (std::strcmp(name, "-") == 0)
     return stdin;
-  FILE* in = std::fopen(name, "rb");
+  FILE* in = open_for_reading(name);
   if (in == nullptr)
     pm_fail(name, std::strerror(errno));
   // Some systems open a directory for reading; say what it is now rather

@@ -56,8 +56,8 @@ static const char sandbox_kind[] = "none";
 }
 
 [[noreturn]] static void unknown_option(const char* arg) {
-  std::fprintf(stderr, "%s: unknown option '%s'\n", pm_program_name(),
-               pm_printable(arg));
+  pm_message(stderr, "%s: unknown option '%s'\n", pm_program_name(),
+             pm_printable(arg));
   pm_usage(synopsis);
 }
 

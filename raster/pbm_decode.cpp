@@ -13,7 +13,7 @@
 // The header and plain rasters are read a byte at a time; the unlocked form
 // saves a lock per byte in this single-threaded program.
 #if defined(_WIN32)
-#define pbm_getc(in) getc(in)
+#define pbm_getc(in) _getc_nolock(in)
 #else
 #define pbm_getc(in) getc_unlocked(in)
 #endif

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Messages on standard error and the exits that follow them.
 #include "raster/report.h"
+#include "raster/text_out.h"
 
 #include "tool/raster.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 // The name is kept in a buffer of its own: pm_printable's is reused.
 static char program_name[256] = "bitplot";
@@ -118,8 +123,18 @@ void pm_set_program_name(const char* argv0) {
 
 const char* pm_program_name() { return program_name; }
 
+void pm_message(FILE* out, const char* format, ...) {
+  // Room for a printable name at its longest, and the words around it.
+  static char text[4 * 4096 + 512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  pm_put_text(out, text);
+}
+
 void pm_print_usage(FILE* out, const char* synopsis) {
-  std::fprintf(out, "usage: %s %s\n", pm_program_name(), synopsis);
+  pm_message(out, "usage: %s %s\n", pm_program_name(), synopsis);
 }
 
 void pm_usage(const char* synopsis) {
@@ -129,13 +144,27 @@ void pm_usage(const char* synopsis) {
 
 // "prog: where: what" on standard error.
 static void print_failure(const char* where, const char* what) {
-  std::fprintf(stderr, "%s: %s: %s\n", pm_program_name(), pm_printable(where),
-               what);
+  pm_message(stderr, "%s: %s: %s\n", pm_program_name(), pm_printable(where), what);
 }
 
 void pm_fail(const char* where, const char* what) {
   print_failure(where, what);
   std::exit(EXIT_FAILURE);
+}
+
+// Why the last write to standard output failed. errno still holds the
+// reason, unless something since has cleared it. The Windows C runtime
+// turns a pipe whose reader has gone into EINVAL; the system's own error
+// of the failed write tells that case (ERROR_NO_DATA from Windows itself,
+// ERROR_PIPE_NOT_CONNECTED from wine).
+static const char* write_failure() {
+#if defined(_WIN32)
+  DWORD error = GetLastError();
+  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+      error == ERROR_PIPE_NOT_CONNECTED)
+    return "Broken pipe";
+#endif
+  return errno != 0 ? std::strerror(errno) : "write error";
 }
 
 void pm_flush_stdout() {
@@ -145,9 +174,6 @@ void pm_flush_stdout() {
   // flushed, and the exit below skips the flush at the end of the process.
   if (!std::ferror(stdout) && std::fflush(stdout) == 0)
     return;
-  // errno still holds the failed write's reason, unless something since has
-  // cleared it.
-  print_failure("standard output",
-                errno != 0 ? std::strerror(errno) : "write error");
+  print_failure("standard output", write_failure());
   std::_Exit(EXIT_FAILURE);
 }

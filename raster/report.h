@@ -25,6 +25,14 @@ void pm_set_program_name(const char* argv0);
 
 const char* pm_program_name();
 
+// Writes the text that format and its arguments make to out, through
+// pm_put_text; texts past 16 KiB are cut short.
+void pm_message(FILE* out, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
 // Writes "usage: prog synopsis" and a line end to out.
 void pm_print_usage(FILE* out, const char* synopsis);
 

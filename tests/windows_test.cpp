@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Windows console program under wine: its streams must carry bytes
-// unchanged, and its start-up must expand wildcards. The program and its
-// archive are built from the same sources as the native build.
+// unchanged, its start-up must expand wildcards, any file name must open,
+// and its messages must say what happened. The program and its archive are
+// built from the same sources as the native build.
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,15 @@
 
 namespace {
 
+// wine and its settings: no debug chatter, no Mono or Gecko prompts for a
+// console program, and a UTF-8 locale, in which wine reads the Unix names
+// and arguments it hands to Windows programs.
+const std::string wine = "WINEPREFIX='" BITPLOT_WINE_PREFIX "' WINEDEBUG=-all "
+                         "WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 wine ";
+
 std::string wine_bitplot(const std::string& args,
                          const std::string& exe = BITPLOT_WINDOWS_EXE) {
-  // No debug chatter, no Mono or Gecko prompts for a console program.
-  return "WINEPREFIX='" BITPLOT_WINE_PREFIX "' WINEDEBUG=-all "
-         "WINEDLLOVERRIDES='mscoree,mshtml=' wine '" + exe + "' " + args;
+  return wine + "'" + exe + "' " + args;
 }
 
 const picture worked = {".##.", "#..#"};
@@ -97,6 +102,28 @@ TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
     EXPECT_GT(line_feeds, 10u) << name;
     EXPECT_EQ(bare, 0u) << name << ": lines that end without CR";
   }
+  // The manual describes the Windows program: no Linux sandbox, no
+  // plotutils pipes, but how to get the stream drawn.
+  std::string manual = read_file(dir.path() + "/bitplot.txt");
+  EXPECT_EQ(manual.find("SECURITY"), std::string::npos);
+  EXPECT_EQ(manual.find("| plot"), std::string::npos);
+  EXPECT_NE(manual.find("It has no sandbox"), std::string::npos);
+  EXPECT_NE(manual.find("VIEWING THE STREAM"), std::string::npos);
+  // The program is stripped and carries its version resource: type 16,
+  // with the name, the version and the licence in UTF-16.
+  r = run_shell(dir, "x86_64-w64-mingw32-objdump -hpt bitplot.exe");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("no symbols"), std::string::npos);
+  EXPECT_EQ(r.out.find(".debug"), std::string::npos);
+  EXPECT_NE(r.out.find("Entry: ID: 0x000010"), std::string::npos) << "no version resource";
+  std::string exe = read_file(dir.path() + "/bitplot.exe");
+  for (std::string text : {std::string("bitplot.exe"), std::string(BITPLOT_WINDOWS_VERSION),
+                           std::string("MIT licence")}) {
+    std::string utf16;
+    for (char c : text)
+      utf16 += std::string(1, c) + '\0';
+    EXPECT_NE(exe.find(utf16), std::string::npos) << text << " not in the version resource";
+  }
   run_result native =
       run_shell(dir, bitplot_command() + " '" + BITPLOT_EXAMPLE + "'");
   ASSERT_EQ(native.status, 0) << native.err;
@@ -114,6 +141,83 @@ TEST(Windows, MissingFileIsReported) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "bitplot: nosuch.pbm: No such file or directory\n");
+}
+
+// Names outside any ANSI code page: Cyrillic, CJK with a Latin accent, and
+// an emoji beyond the Basic Multilingual Plane (a UTF-16 surrogate pair).
+// Each opens as the operand, through a wildcard that matches it alone, and
+// from cmd; a missing one is named in the message with its bytes intact.
+TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
+  scratch_dir dir;
+  // cmd finds the program in its own directory by its Windows name.
+  run_result copied = run_shell(dir, "cp '" BITPLOT_WINDOWS_EXE "' bitplot.exe");
+  ASSERT_EQ(copied.status, 0) << copied.err;
+  const std::string stream = space_bytes(0, 0, 3, 1) + line_bytes(1, 1, 2, 1) +
+                             point_bytes(0, 0) + point_bytes(3, 0);
+  // Wine's console shows each half of a surrogate pair as U+FFFD, where
+  // Windows' shows the character: the emoji is not looked for there.
+  struct {
+    const char* what;
+    std::string name;
+    std::string pattern;
+    bool in_wine_console;
+  } names[] = {
+      {"Cyrillic", "\xd0\xb6.pbm", "\xd0\xb6*", true},
+      {"CJK and Latin", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e-caf\xc3\xa9.pbm",
+       "\xe6\x97\xa5*", true},
+      {"emoji", "\xf0\x9f\x98\x80.pbm", "\xf0\x9f\x98\x80*", false},
+  };
+  for (const auto& n : names)
+    dir.write(n.name, pbm_raw(worked));
+  for (const auto& n : names) {
+    // The names reach the shell through files, so that no quoting of ours
+    // stands between them and the programs.
+    dir.write("name", n.name);
+    dir.write("pattern", n.pattern);
+    dir.write("missing", "nosuch-" + n.name);
+    struct {
+      const char* how;
+      std::string command;
+    } ways[] = {
+        {"operand", wine + "bitplot.exe \"$(cat name)\""},
+        {"wildcard", wine + "bitplot.exe \"$(cat pattern)\""},
+        {"cmd", wine + "cmd /c \"bitplot.exe $(cat name)\""},
+        {"cmd and a wildcard", wine + "cmd /c \"bitplot.exe $(cat pattern)\""},
+    };
+    for (const auto& way : ways) {
+      run_result r = run_shell(dir, way.command);
+      EXPECT_EQ(r.status, 0) << n.what << ", " << way.how << ": " << r.err;
+      EXPECT_TRUE(r.out == stream) << n.what << ", " << way.how << ": " << hex(r.out);
+    }
+    run_result r = run_shell(dir, wine + "bitplot.exe \"$(cat missing)\"");
+    EXPECT_EQ(r.status, 1) << n.what;
+    EXPECT_EQ(r.err, "bitplot: nosuch-" + n.name + ": No such file or directory\n")
+        << n.what << ": " << hex(r.err);
+    // In a console window (a terminal wine makes a console of) the name
+    // must show as its characters, not as code-page bytes.
+    if (!n.in_wine_console)
+      continue;
+    r = run_shell(dir, "script -qec '" + wine + "bitplot.exe \"$(cat missing)\"' /dev/null");
+    EXPECT_NE(r.out.find("bitplot: nosuch-" + n.name + ": No such file or directory"),
+              std::string::npos)
+        << n.what << ": " << hex(r.out);
+  }
+  // Several matches are several operands, whatever their names.
+  run_result r = run_shell(dir, wine + "bitplot.exe '*.pbm'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "usage: bitplot [pbmfile]\n");
+}
+
+// A reader that leaves: the run ends at once, saying so.
+TEST(Windows, AReaderThatLeavesIsABrokenPipe) {
+  scratch_dir dir;
+  std::mt19937 random(9);
+  dir.write("big.pbm", pbm_raw(random_picture(2000, 2000, 0.5, random)));
+  run_result r = run_shell(
+      dir, "{ " + wine_bitplot("big.pbm") + "; echo $? > status; } | head -c 100 > /dev/null; "
+           "exit $(cat status)");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "bitplot: standard output: Broken pipe\n");
 }
 
 } // namespace

@@ -2,33 +2,12 @@
 // bitplot: a PBM bitmap in, a plot(5) stream of its black runs out.
 #include "plot/plot_stream.h"
 #include "tool/raster.h"
+#include "tool/start.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-
-// MinGW's start-up expands wildcards in the command line when this is set,
-// as a Unix shell would have done.
-extern "C" {
-int _dowildcard = -1;
-}
-
-// The stream is binary: a 0x0A coordinate byte must not become 0x0D 0x0A.
-static void set_binary_streams() {
-  _fmode = _O_BINARY;
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-}
-#endif
-
-int main(int argc, char** argv) {
-#if defined(_WIN32)
-  set_binary_streams();
-#endif
+void bitplot_run(int argc, char** argv) {
   pbm_init(&argc, argv);
   if (argc > 2)
     pm_usage("[pbmfile]");
@@ -50,3 +29,7 @@ int main(int argc, char** argv) {
   pm_flush_stdout();
   std::exit(EXIT_SUCCESS);
 }
+
+#if !defined(_WIN32)
+int main(int argc, char** argv) { bitplot_run(argc, argv); }
+#endif
