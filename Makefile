@@ -162,10 +162,16 @@ fuzz:
 	"$$BUILD-fuzz/pbm_fuzz" -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 	  -artifact_prefix="$$BUILD-fuzz/" "$$BUILD-fuzz/corpus" fuzz/corpus
 
-# Speed and memory figures against cat of the same stream; not part of check.
+# Speed and memory figures against cat of the same stream, and the Windows
+# program under wine against the Linux build where both are at hand; not
+# part of check.
 bench: all
 	cmake --build "$$BUILD" -j $(JOBS) --target make_image probe
-	bench/run.sh "$$BUILD"
+	if command -v x86_64-w64-mingw32-g++ > /dev/null && command -v wine > /dev/null; then \
+	  $(MAKE) windows && bench/run.sh "$$BUILD" 9 "$$BUILD-windows/bitplot.exe"; \
+	else \
+	  bench/run.sh "$$BUILD"; \
+	fi
 
 # The tool built as a 32-bit x86 program, sandbox included, and the whole
 # suite run natively on the x86-64 kernel, against Debian's i386 libraries.

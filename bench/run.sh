@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Times bitplot against cat of its own stream, both writing into a pipe that
-# cat empties, runs alternating, and prints a Markdown table.
-# Usage: bench/run.sh BUILD_DIR [RUNS]
+# cat empties, runs alternating, and prints a Markdown table. Given the
+# Windows program and with wine present, it then times that under wine
+# against the Linux build on some of the same pages, in a second table.
+# Usage: bench/run.sh BUILD_DIR [RUNS [WINDOWS_EXE]]
 set -euo pipefail
-build=${1:?usage: bench/run.sh BUILD_DIR [RUNS]}
+build=${1:?usage: bench/run.sh BUILD_DIR [RUNS [WINDOWS_EXE]]}
 runs=${2:-9}
+windows_exe=${3:-}
 work=$build/bench
 mkdir -p "$work"
 
@@ -77,3 +80,39 @@ for measure in wall cpu; do
     printf "\nScaling of %s time (4x the pixels each): 8000x8000 / 4000x4000 = %.2f, 16000x16000 / 8000x8000 = %.2f\n", m, b / a, c / b
   }'
 done
+
+# The Windows program under wine against the Linux build, alternating, on
+# pages made above. Wine's start (the wall time of --version, with its
+# server kept running) is taken off, so that the ratio is of the work.
+if [ -z "$windows_exe" ] || [ ! -f "$windows_exe" ] || ! command -v wine > /dev/null; then
+  echo
+  echo "No Windows comparison: it needs wine (Debian package wine) and the Windows program."
+  exit 0
+fi
+export WINEPREFIX=$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+wine "$windows_exe" --version > /dev/null
+wineserver -p120
+wine_runs=()
+for _ in $(seq 11); do
+  wine_runs+=("$(seconds "wine '$windows_exe' --version > /dev/null")")
+done
+wine_start=$(printf '%s\n' "${wine_runs[@]}" | median)
+echo
+echo "Windows program under wine (its start, $(awk -v s="$wine_start" 'BEGIN { printf "%.3f", s }') s, taken off):"
+echo
+echo "| image | Linux s | wine s | wine / Linux |"
+echo "|---|---:|---:|---:|"
+for name in noise-4000x4000 noise-16000x16000 document-16000x16000; do
+  image=$work/$name.pbm
+  linux=() windows=()
+  for _ in $(seq "$runs"); do
+    linux+=("$(seconds "'$build/bitplot' '$image' | cat > /dev/null")")
+    windows+=("$(seconds "wine '$windows_exe' '$image' | cat > /dev/null")")
+  done
+  l=$(printf '%s\n' "${linux[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
+  w=$(printf '%s\n' "${windows[@]}" | median | awk -v s="$wine_start" '{ print $1 - s }')
+  awk -v k="${name/-/ }" -v l="$l" -v w="$w" 'BEGIN {
+    printf "| %s | %.3f | %.3f | %.2f |\n", k, l, w, w / l
+  }'
+done
+wineserver -k
