@@ -10,10 +10,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
-# The version number is set in the CMake project; packaging/changelog needs
-# an entry of its own for each release (see HACKING.md).
-VERSION := $(shell awk '/^project/ && $$2 == "VERSION" { print $$3 }' CMakeLists.txt)
-DIST = bitplot-$(VERSION)
+# The version is set in CMakeLists.txt alone; the targets that name files
+# by it read it from the configured build ($(BUILD)/version, and
+# $(BUILD)/package-version for the .deb and the RPM).
 
 # Recipes read these from the environment, quoted, so that paths with
 # blanks in them stay one word.
@@ -71,56 +70,71 @@ deb: all
 	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
 	cd "$$BUILD" && cpack -G DEB
 
+# rpmbuild cannot work under a path with blanks, so it works in a scratch
+# directory and the package is moved into the build.
 rpm: all
 	$(call need,rpmbuild,rpm)
 	cmake -S . -B "$$BUILD" -DBITPLOT_SANDBOX=ON
 	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
-	cd "$$BUILD" && cpack -G RPM
+	@scratch=$$(mktemp -d) && \
+	case $$scratch in *[[:space:]]*) \
+	  echo "make rpm: the scratch directory '$$scratch' has a blank, which rpmbuild cannot handle: set TMPDIR" >&2; \
+	  rm -rf "$$scratch"; exit 1;; \
+	esac; \
+	cpack -G RPM --config "$$BUILD/CPackConfig.cmake" -B "$$scratch" && \
+	  mv "$$scratch"/*.rpm "$$BUILD/"; \
+	status=$$?; rm -rf "$$scratch"; exit $$status
 
 # Every artifact of a release in one folder, with the checksums that
-# sha256sum -c SHA256SUMS verifies.
+# sha256sum -c SHA256SUMS verifies, listed in the C locale's order whatever
+# the shell and its locale.
 release: dist deb rpm windows-zip
-	rm -rf "$$BUILD/release" && mkdir "$$BUILD/release"
-	cp "$$BUILD/$(DIST).tar.gz" "$$BUILD"/bitplot_$(VERSION)_*.deb \
-	  "$$BUILD"/bitplot-$(VERSION)-1.*.rpm \
-	  "$$BUILD-windows/$(DIST)-windows.zip" "$$BUILD/release/"
-	cd "$$BUILD/release" && LC_ALL=C sha256sum bitplot* > SHA256SUMS
-	cd "$$BUILD/release" && sha256sum -c SHA256SUMS
+	version=$$(cat "$$BUILD/version") && package=$$(cat "$$BUILD/package-version") && \
+	  rm -rf "$$BUILD/release" && mkdir "$$BUILD/release" && \
+	  cp "$$BUILD/bitplot-$$version.tar.gz" "$$BUILD"/bitplot_$${package}_*.deb \
+	    "$$BUILD"/bitplot-$$package-1.*.rpm \
+	    "$$BUILD-windows/bitplot-$$version-windows.zip" "$$BUILD/release/"
+	cd "$$BUILD/release" && files=$$(LC_ALL=C ls) && \
+	  LC_ALL=C sha256sum $$files > SHA256SUMS && sha256sum -c SHA256SUMS
 
-# The committed tree of HEAD under $(DIST)/, so that edits not yet
+# The committed tree of HEAD under bitplot-VERSION/, so that edits not yet
 # committed stay out. Every entry is owned by root, has the mode git gives
 # it (0644, or 0755 for programs) whatever the umask, and carries the
 # release's time: SOURCE_DATE_EPOCH if set, else the last commit's, which
 # packaging/source-date records for builds from the tarball. Entries are
-# in name order and gzip stores no name or time, so the same commit gives
-# the same bytes. Written aside first: a failure leaves no tarball.
+# in name order, line ends are the repository's whatever the builder's git
+# settings, and gzip stores no name or time, so the same commit gives the
+# same bytes. Written aside first: a failure leaves no tarball.
 dist:
 	$(call need,git,git)
 	@top=$$(git rev-parse --show-toplevel 2> /dev/null) && \
-	  [ "$$top" = "$$(pwd -P)" ] && git rev-parse --verify -q HEAD > /dev/null || \
+	  [ "$$(cd "$$top" && pwd -P)" = "$$(pwd -P)" ] && git rev-parse --verify -q HEAD > /dev/null || \
 	  { echo "make dist: not a git checkout with a commit: the tarball is made from the committed tree" >&2; exit 1; }
 	@git diff --quiet HEAD 2> /dev/null || \
 	  echo "make dist: note: uncommitted changes are not in the tarball" >&2
-	rm -rf "$$BUILD/dist" && mkdir -p "$$BUILD/dist"
-	git archive --format=tar --prefix=$(DIST)/ -o "$$BUILD/dist/tree.tar" HEAD
-	tar -xf "$$BUILD/dist/tree.tar" -C "$$BUILD/dist"
-	epoch=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct)} && \
-	  echo "$$epoch" > "$$BUILD/dist/$(DIST)/packaging/source-date" && \
-	  tar -c -f "$$BUILD/dist/$(DIST).tar" -C "$$BUILD/dist" --format=gnu \
+	cmake -S . -B "$$BUILD" > /dev/null
+	dist=bitplot-$$(cat "$$BUILD/version") && \
+	  rm -rf "$$BUILD/dist" && mkdir -p "$$BUILD/dist" && \
+	  git -c core.autocrlf=false -c core.eol=lf archive --format=tar --prefix=$$dist/ \
+	    -o "$$BUILD/dist/tree.tar" HEAD && \
+	  tar -xf "$$BUILD/dist/tree.tar" -C "$$BUILD/dist" && \
+	  epoch=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct)} && \
+	  echo "$$epoch" > "$$BUILD/dist/$$dist/packaging/source-date" && \
+	  tar -c -f "$$BUILD/dist/$$dist.tar" -C "$$BUILD/dist" --format=gnu \
 	    --sort=name --owner=0 --group=0 --numeric-owner --mtime=@$$epoch \
-	    --mode=u=rwX,go=rX $(DIST)
-	gzip -9n < "$$BUILD/dist/$(DIST).tar" > "$$BUILD/dist/$(DIST).tar.gz"
-	mv "$$BUILD/dist/$(DIST).tar.gz" "$$BUILD/$(DIST).tar.gz"
+	    --mode=u=rwX,go=rX $$dist && \
+	  gzip -9n < "$$BUILD/dist/$$dist.tar" > "$$BUILD/dist/$$dist.tar.gz" && \
+	  mv "$$BUILD/dist/$$dist.tar.gz" "$$BUILD/$$dist.tar.gz"
 	rm -rf "$$BUILD/dist"
 
 # The release must build and pass its suite from the tarball alone, in a
 # fresh directory, with no help from this tree.
 distcheck: dist
-	set -e; tmp=$$(mktemp -d); trap 'rm -rf "$$tmp"' EXIT; \
-	  tar -xzf "$$BUILD/$(DIST).tar.gz" -C "$$tmp"; \
-	  $(MAKE) -C "$$tmp/$(DIST)" check BUILD=build; \
-	  test "$$("$$tmp/$(DIST)/build/bitplot" --version)" = "bitplot $(VERSION)"; \
-	  echo "distcheck: $(DIST).tar.gz builds and passes its tests"
+	set -e; version=$$(cat "$$BUILD/version"); tmp=$$(mktemp -d); trap 'rm -rf "$$tmp"' EXIT; \
+	  tar -xzf "$$BUILD/bitplot-$$version.tar.gz" -C "$$tmp"; \
+	  $(MAKE) -C "$$tmp/bitplot-$$version" check BUILD=build; \
+	  test "$$("$$tmp/bitplot-$$version/build/bitplot" --version | head -n 1)" = "bitplot $$version"; \
+	  echo "distcheck: bitplot-$$version.tar.gz builds and passes its tests"
 
 # The example beside plotutils' drawing of its stream, both scaled up eight
 # times, with the README's recipe (ImageMagick's convert does the scaling

@@ -9,8 +9,8 @@ set -euo pipefail
 build=${1:?usage: bench/run.sh BUILD_DIR [RUNS [WINDOWS_EXE]]}
 runs=${2:-9}
 windows_exe=${3:-}
-work=$build/bench
-mkdir -p "$work"
+mkdir -p "$build/bench"
+work=$(cd "$build/bench" && pwd)
 
 # Seconds of wall time of one shell command line.
 seconds() {
@@ -90,8 +90,11 @@ if [ -z "$windows_exe" ] || [ ! -f "$windows_exe" ] || ! command -v wine > /dev/
   exit 0
 fi
 export WINEPREFIX=$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-wine "$windows_exe" --version > /dev/null
+# One server for all the runs (it ends two minutes after the last), and a
+# first run that makes the prefix.
+wineserver -k 2> /dev/null || true
 wineserver -p120
+wine "$windows_exe" --version > /dev/null
 wine_runs=()
 for _ in $(seq 11); do
   wine_runs+=("$(seconds "wine '$windows_exe' --version > /dev/null")")

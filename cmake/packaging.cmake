@@ -6,9 +6,9 @@
 #   docs    LICENSE and NEWS.md, for a plain install and the RPM;
 #   debian  the machine-readable copyright file and the Debian changelog,
 #           for the .deb alone (a plain install leaves them out).
-# A packager may override BITPLOT_CONTACT (maintainer and packager, and the
-# changelog's trailer) and set CPACK_RPM_PACKAGE_VENDOR or
-# CPACK_RPM_PACKAGE_GROUP, which the project leaves to distributions.
+# A packager may override BITPLOT_CONTACT (the .deb's maintainer, the RPM's
+# packager, and the changelogs' trailers); the RPM names no Group, Vendor
+# or Packager of the project's own.
 
 # The Debian copyright file in the machine-readable format, its licence
 # terms taken from LICENSE.
@@ -65,6 +65,8 @@ set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_SUMMARY "Convert PBM bitmaps to Unix plot(5) streams")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${bitplot_description}")
 set(CPACK_RPM_PACKAGE_AUTOREQ ON)
+# No Group or Vendor: distributions set them, and Group is deprecated.
+set(CPACK_RPM_USER_BINARY_SPECFILE "${PROJECT_SOURCE_DIR}/packaging/bitplot.spec.in")
 # The directories of the file system belong to the system's own package;
 # this one owns only its documentation directory.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION

@@ -70,3 +70,7 @@ if(BITPLOT_DEVELOPMENT AND BITPLOT_GIT_DIR)
                  "${BITPLOT_GIT_DIR}/logs/HEAD")
   endif()
 endif()
+
+# For make dist and make release, which name their files by them.
+file(WRITE "${PROJECT_BINARY_DIR}/version" "${BITPLOT_VERSION}\n")
+file(WRITE "${PROJECT_BINARY_DIR}/package-version" "${BITPLOT_PACKAGE_VERSION}\n")

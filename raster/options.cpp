@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-static const char synopsis[] = "[pbmfile]";
-
 static const char description[] =
     "Convert a PBM bitmap (plain P1 or raw P4) to a Unix plot(5) stream on\n"
     "standard output: a space command from (0, 0) to (width - 1, height - 1),\n"
@@ -36,7 +34,7 @@ static const char description[] =
 }
 
 [[noreturn]] static void print_help() {
-  pm_print_usage(stdout, synopsis);
+  pm_print_usage(stdout, bitplot_synopsis);
   std::fputs(description, stdout);
   exit_after_stdout();
 }
@@ -58,7 +56,7 @@ static const char sandbox_kind[] = "none";
 [[noreturn]] static void unknown_option(const char* arg) {
   pm_message(stderr, "%s: unknown option '%s'\n", pm_program_name(),
              pm_printable(arg));
-  pm_usage(synopsis);
+  pm_usage(bitplot_synopsis);
 }
 
 void pbm_init(int* argcp, char** argv) {

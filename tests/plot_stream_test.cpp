@@ -37,7 +37,9 @@ TEST(PlotCommands, HaveTheirLetterThenTheirWords) {
             "6c 01 00 ff ff ff 7f 02 00");
 }
 
-// Pixel bytes in the layout the decoder delivers: one allocation per row.
+// Pixel bytes reached through a table of row pointers, as the decoder
+// delivers them; each row here is an allocation of its own, so the scanner
+// cannot lean on rows lying next to one another.
 struct bitmap {
   explicit bitmap(const picture& rows) {
     for (const std::string& row : rows) {

@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # The README's recipes for viewing, on images that are not square: plotutils'
 # PNG at the image's size is the bitmap itself; scaled up, it is the bitmap
-# scaled up; its SVG, rasterised, is within the stated tolerance. Every
-# comparison is made by ImageMagick, not by bitplot's decoder.
+# scaled up; its SVG, rasterised, is within what the README states, for
+# solid shapes and for noise; its HP-GL keeps the image's proportions; and
+# plotutils does with images of no size, or of one row, what the README
+# says. Every comparison is made by ImageMagick, not by bitplot's decoder.
 # Usage: render_test.sh BITPLOT
 set -eu
 test_name=render_test
@@ -46,7 +48,6 @@ for image in shapes-200x100 shapes-37x300 noise-200x100 noise-37x300; do
 
   # The SVG as the README makes it: a hundredth of an inch a pixel, so the
   # image's proportions, and lines one row (1 / width) thick.
-  case $image in shapes-*) ;; *) continue ;; esac
   line=$(awk -v w="$width" 'BEGIN { print 1 / w }')
   xsize=$(awk -v w="$width" 'BEGIN { print w / 100 }')
   ysize=$(awk -v h="$height" 'BEGIN { print h / 100 }')
@@ -55,17 +56,50 @@ for image in shapes-200x100 shapes-37x300 noise-200x100 noise-37x300; do
   rsvg-convert -w "$width" -h "$height" -b white "$image.svg" -o "$image-svg.png"
   convert "$image-svg.png" -threshold 50% "$image-svg.pbm"
   off=$(differing "$image.pbm" "$image-svg.pbm")
-  # Under 1% of the pixels.
-  [ "$((off * 100))" -lt "$((width * height))" ] ||
-    fail "$image: the rasterised SVG differs in $off of $((width * height)) pixels"
-  echo "$image: the rasterised SVG differs in $off of $((width * height)) pixels"
+  pixels=$((width * height))
+  echo "$image: the rasterised SVG differs in $off of $pixels pixels"
+  # Solid shapes: under 1% of the pixels. Noise, where every pixel is its
+  # own run: between 15% and 25%, about one pixel in five.
+  case $image in
+  shapes-*) [ "$((off * 100))" -lt "$pixels" ] ||
+    fail "$image: the rasterised SVG differs in $off of $pixels pixels, 1% or more" ;;
+  noise-*) [ "$((off * 100))" -ge "$((pixels * 15))" ] && [ "$((off * 100))" -le "$((pixels * 25))" ] ||
+    fail "$image: the rasterised SVG differs in $off of $pixels pixels, not 15% to 25%" ;;
+  esac
 done
 
-# Scattered single pixels are points, drawn as dots: what rasterising the
-# SVG keeps of them, reported rather than held to a figure.
+# HP-GL as the README makes it for 200 x 100: the plotter's drawing area,
+# the input window of its IP command, has the image's proportions.
+"$bitplot" shapes-200x100.pbm |
+  plot -l -T hpgl --page-size "a,xsize=4in,ysize=2in" -W 0.005 > shapes.hpgl
+window=$(grep -o 'IP[0-9]*,[0-9]*,[0-9]*,[0-9]*' shapes.hpgl | head -n 1)
+echo "HP-GL: $window"
+echo "$window" | awk -F'[P,]' '{ exit !($4 == 2 * $5 && $4 > 0) }' ||
+  fail "the HP-GL window $window is not twice as wide as it is high"
+
+# An image with no rows or no columns: plotutils exits 0, says nothing and
+# draws a blank picture. One row: it exits 0, prints its error about a
+# singular transformation, and draws a dot at most.
+for size in "0 0" "0 5" "5 0"; do
+  printf 'P1\n%s\n' "$size" > empty.pbm
+  "$bitplot" empty.pbm | plot -l -T png --bitmap-size 50x50 > empty.png 2> empty.err ||
+    fail "plotutils failed on a $size image"
+  [ ! -s empty.err ] || fail "plotutils printed on a $size image: $(cat empty.err)"
+  [ "$(black empty.png)" = 0 ] || fail "plotutils drew on a $size image"
+done
+printf 'P1\n5 1\n1 1 0 1 1\n' > row.pbm
+"$bitplot" row.pbm | plot -l -T png --bitmap-size 50x50 > row.png 2> row.err ||
+  fail "plotutils failed on one row"
+grep -q 'singular affine transformation' row.err || fail "plotutils said nothing of one row"
+
+# Scattered single pixels are points, drawn as dots: rasterising the SVG
+# loses most of them.
 convert -size 200x100 xc:white -fx "i % 7 == 3 && j % 5 == 2 ? 0 : 1" -threshold 50% dots.pbm
 "$bitplot" dots.pbm | plot -l -T svg --page-size "a,xsize=2in,ysize=1in" -W 0.005 > dots.svg
 rsvg-convert -w 200 -h 100 -b white dots.svg -o dots-svg.png
 convert dots-svg.png -threshold 50% dots-svg.pbm
-echo "dots: $(black dots.pbm) black pixels, $(black dots-svg.pbm) after the SVG"
+dots=$(black dots.pbm)
+kept=$(black dots-svg.pbm)
+echo "dots: $dots black pixels, $kept after the SVG"
+[ "$((kept * 2))" -lt "$dots" ] || fail "the SVG kept $kept of $dots single pixels, not fewer than half"
 echo "render: ok"

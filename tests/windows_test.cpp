@@ -104,7 +104,13 @@ TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
   }
   // The manual describes the Windows program: no Linux sandbox, no
   // plotutils pipes, but how to get the stream drawn.
-  std::string manual = read_file(dir.path() + "/bitplot.txt");
+  // Words as groff set them, justified lines' runs of blanks made one.
+  std::string manual;
+  for (char c : read_file(dir.path() + "/bitplot.txt")) {
+    bool blank = c == ' ' || c == '\r' || c == '\n';
+    if (!blank || (!manual.empty() && manual.back() != ' '))
+      manual += blank ? ' ' : c;
+  }
   EXPECT_EQ(manual.find("SECURITY"), std::string::npos);
   EXPECT_EQ(manual.find("| plot"), std::string::npos);
   EXPECT_NE(manual.find("It has no sandbox"), std::string::npos);

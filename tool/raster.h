@@ -7,6 +7,9 @@
 
 #include <cstdio>
 
+// The operand synopsis, of the usage line and of --help.
+inline constexpr char bitplot_synopsis[] = "[pbmfile]";
+
 // Takes the options it owns out of the command line, closing argv up in
 // place and lowering *argcp: -h and --help (help, exit 0), --version
 // (exit 0) and "--" (end of options). Any other argument that starts with
@@ -35,10 +38,12 @@ FILE* pm_openr(const char* name);
 void pm_sandbox(FILE* in);
 
 // Decodes the whole first PBM image of in (plain or raw) into *colsp x
-// *rowsp pixel bytes, 0 white and 1 black, allocated as they arrive. Any
-// malformed, truncated or unreadable input ends the run, as does a side
-// longer than 32768 pixels, past what plot coordinates can reach; that is
-// refused before the raster is read.
+// *rowsp pixel bytes, 0 white and 1 black, reached through a table of row
+// pointers; the rows' memory is taken a block of rows at a time as the
+// raster is read. Any malformed, truncated or unreadable input ends the
+// run, as does memory that runs out or a side longer than 32768 pixels,
+// past what plot coordinates can reach; that is refused before the raster
+// is read.
 unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp);
 
 // Closes a stream from pm_openr; standard input is left open.
