@@ -6,7 +6,8 @@
 # clean build directory). The project's own documentation directory goes
 # too once it is empty; directories shared with other programs stay.
 # Run: cmake -DBUILD_DIR=build -DPREFIX=/usr/local -P cmake/uninstall.cmake
-if(NOT BUILD_DIR OR NOT PREFIX)
+cmake_minimum_required(VERSION 3.20)
+if("${BUILD_DIR}" STREQUAL "" OR "${PREFIX}" STREQUAL "")
   message(FATAL_ERROR "uninstall: give -DBUILD_DIR=... and -DPREFIX=...")
 endif()
 set(destdir "$ENV{DESTDIR}")

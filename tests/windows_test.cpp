@@ -203,7 +203,8 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
     // must show as its characters, not as code-page bytes.
     if (!n.in_wine_console)
       continue;
-    r = run_shell(dir, "script -qec '" + wine + "bitplot.exe \"$(cat missing)\"' /dev/null");
+    dir.write("console.sh", wine + "bitplot.exe \"$(cat missing)\"\n");
+    r = run_shell(dir, "script -qec 'sh ./console.sh' /dev/null");
     EXPECT_NE(r.out.find("bitplot: nosuch-" + n.name + ": No such file or directory"),
               std::string::npos)
         << n.what << ": " << hex(r.out);
