@@ -64,11 +64,13 @@ uninstall: all
 	  -P cmake/uninstall.cmake
 
 # Packages are of sandboxed builds: configure fails without libseccomp.
+# cpack gives the .deb's members the modes its umask makes them with: under
+# 022 the bytes are the same whoever makes it.
 deb: all
 	$(call need,dpkg-shlibdeps,dpkg-dev)
 	cmake -S . -B "$$BUILD" -DBITPLOT_SANDBOX=ON
 	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
-	cd "$$BUILD" && cpack -G DEB
+	cd "$$BUILD" && umask 022 && cpack -G DEB
 
 # rpmbuild cannot work under a path with blanks, so it works in a scratch
 # directory and the package is moved into the build.
@@ -81,7 +83,7 @@ rpm: all
 	  echo "make rpm: the scratch directory '$$scratch' has a blank, which rpmbuild cannot handle: set TMPDIR" >&2; \
 	  rm -rf "$$scratch"; exit 1;; \
 	esac; \
-	cpack -G RPM --config "$$BUILD/CPackConfig.cmake" -B "$$scratch" && \
+	umask 022 && cpack -G RPM --config "$$BUILD/CPackConfig.cmake" -B "$$scratch" && \
 	  mv "$$scratch"/*.rpm "$$BUILD/"; \
 	status=$$?; rm -rf "$$scratch"; exit $$status
 

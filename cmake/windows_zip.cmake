@@ -26,8 +26,11 @@ file(WRITE ${stage}/bitplot.txt "${manual}")
 file(WRITE ${stage}/LICENSE.txt "${licence}")
 file(WRITE ${stage}/README.txt "${readme}")
 file(COPY ${BINARY_DIR}/bitplot.exe DESTINATION ${stage})
-execute_process(COMMAND ${STRIP} --strip-all ${stage}/bitplot.exe
-                RESULT_VARIABLE status)
+# strip writes the time into the header anew: SOURCE_DATE_EPOCH's, if set.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${EPOCH}
+          ${STRIP} --strip-all ${stage}/bitplot.exe
+  RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "could not strip bitplot.exe")
 endif()
