@@ -22,7 +22,8 @@ static const char description[] =
     "\n"
     "options:\n"
     "  -h, --help   print this help and exit\n"
-    "  --version    print the version and exit\n"
+    "  --version    print the version, and whether this build runs\n"
+    "               sandboxed, and exit\n"
     "  --           end of options: a later argument that starts with - is\n"
     "               a file name; - alone is still standard input\n";
 
