@@ -63,10 +63,11 @@ uninstall: all
 	DESTDIR="$$DESTDIR" cmake -DBUILD_DIR="$$BUILD" -DPREFIX="$$PREFIX" \
 	  -P cmake/uninstall.cmake
 
-# Packages are of sandboxed builds: configure fails without libseccomp.
+# Packages are of sandboxed builds: configure fails without libseccomp,
+# and the tool and its manual page are built as by make.
 # cpack gives the .deb's members the modes its umask makes them with: under
 # 022 the bytes are the same whoever makes it.
-deb: all
+deb:
 	$(call need,dpkg-shlibdeps,dpkg-dev)
 	cmake -S . -B "$$BUILD" -DBITPLOT_SANDBOX=ON
 	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
@@ -74,7 +75,7 @@ deb: all
 
 # rpmbuild cannot work under a path with blanks, so it works in a scratch
 # directory and the package is moved into the build.
-rpm: all
+rpm:
 	$(call need,rpmbuild,rpm)
 	cmake -S . -B "$$BUILD" -DBITPLOT_SANDBOX=ON
 	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual

@@ -64,7 +64,7 @@ set(CPACK_RPM_PACKAGE_SUMMARY "Convert PBM bitmaps to Unix plot(5) streams")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${bitplot_description}")
 set(CPACK_RPM_PACKAGE_AUTOREQ ON)
 # No Group or Vendor: distributions set them, and Group is deprecated.
-set(CPACK_RPM_USER_BINARY_SPECFILE "${PROJECT_SOURCE_DIR}/packaging/bitplot.spec.in")
+set(CPACK_RPM_USER_BINARY_SPECFILE "${PROJECT_SOURCE_DIR}/packaging/bitplot-rpm.in")
 # The directories of the file system belong to the system's own package;
 # this one owns only its documentation directory.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION

@@ -25,12 +25,19 @@ static bool is_path_separator(char c) {
 #endif
 }
 
-std::string pm_escaped_byte(unsigned char c) {
+// Writes c as the four characters \xHH at out.
+static void put_escaped_byte(char* out, unsigned char c) {
   static const char hex[] = "0123456789abcdef";
-  std::string shown = "\\x";
-  shown += hex[c >> 4];
-  shown += hex[c & 0xF];
-  return shown;
+  out[0] = '\\';
+  out[1] = 'x';
+  out[2] = hex[c >> 4];
+  out[3] = hex[c & 0xF];
+}
+
+std::string pm_escaped_byte(unsigned char c) {
+  char shown[4];
+  put_escaped_byte(shown, c);
+  return std::string(shown, sizeof shown);
 }
 
 // The length of the valid UTF-8 sequence at p (2 to 4), or 0 when none
@@ -66,15 +73,8 @@ const char* pm_printable(const char* text) {
   // Room for a long path with every byte escaped, and the "..." of one
   // that does not fit.
   static char shown[4 * 4096 + 4];
-  static const char hex[] = "0123456789abcdef";
   const size_t room = sizeof shown - 4;
   size_t n = 0;
-  auto escape = [&](unsigned char c) {
-    shown[n++] = '\\';
-    shown[n++] = 'x';
-    shown[n++] = hex[c >> 4];
-    shown[n++] = hex[c & 0xF];
-  };
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != '\0') {
     int length = *p >= 0x80 ? utf8_length(p) : 0;
@@ -87,10 +87,12 @@ const char* pm_printable(const char* text) {
       return shown;
     }
     for (int i = 0; i < bytes; ++i) {
-      if (control)
-        escape(p[i]);
-      else
+      if (control) {
+        put_escaped_byte(shown + n, p[i]);
+        n += 4;
+      } else {
         shown[n++] = static_cast<char>(p[i]);
+      }
     }
     p += bytes;
   }

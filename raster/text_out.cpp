@@ -17,10 +17,9 @@ static HANDLE console_of(FILE* out) {
   return handle;
 }
 
-// The length of the UTF-8 prefix of text, at most limit bytes, that ends
-// on a character's boundary.
-static size_t whole_characters(const char* text, size_t limit) {
-  size_t n = std::strlen(text);
+// The length of the longest prefix of the n UTF-8 bytes at text, at most
+// limit bytes, that ends on a character's boundary.
+static size_t whole_characters(const char* text, size_t n, size_t limit) {
   if (n <= limit)
     return n;
   while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80)
@@ -36,13 +35,15 @@ void pm_put_text(FILE* out, const char* text) {
   }
   std::fflush(out);
   static wchar_t wide[4096];
-  while (*text != '\0') {
-    size_t bytes = whole_characters(text, sizeof wide / sizeof wide[0]);
+  size_t left = std::strlen(text);
+  while (left > 0) {
+    size_t bytes = whole_characters(text, left, sizeof wide / sizeof wide[0]);
     int count = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(bytes), wide,
                                     sizeof wide / sizeof wide[0]);
     DWORD written = 0;
     WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr);
     text += bytes;
+    left -= bytes;
   }
 }
 

@@ -55,6 +55,21 @@ pid_t fork_into_pipe(int* from_child) {
   return child;
 }
 
+// What a child wrote to the pipe until it closed it, and how it ended: its
+// wait status, or -1 when it could not be waited for.
+struct ending {
+  std::string said;
+  int status;
+};
+
+ending wait_for(pid_t child, int from_child) {
+  ending end{read_all(from_child), -1};
+  close(from_child);
+  if (waitpid(child, &end.status, 0) != child)
+    end.status = -1;
+  return end;
+}
+
 // Where the sandbox is not built in (no libseccomp, sanitizers) there is
 // nothing to test.
 #if defined(BITPLOT_SECCOMP)
@@ -211,10 +226,8 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
     std::fflush(stdout);
     _exit(0);
   }
-  std::string report = read_all(from_child);
-  close(from_child);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  auto [report, status] = wait_for(child, from_child);
+  ASSERT_NE(status, -1);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // The bystander must still be waiting, untouched.
   int bystander_status = 0;
@@ -259,10 +272,8 @@ TEST(Sandbox, AbortEndsTheRunWithSigabrt) {
       pm_sandbox(stdin);
       way.fail();
     }
-    std::string said = read_all(from_child);
-    close(from_child);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    auto [said, status] = wait_for(child, from_child);
+    ASSERT_NE(status, -1) << way.how;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT)
         << way.how << ": status " << status << ", said: " << said;
     EXPECT_NE(said.find(way.says), std::string::npos) << way.how << ": " << said;
@@ -303,10 +314,8 @@ TEST(Sandbox, NoMemoryForTheFilterEndsTheRun) {
     pm_sandbox(stdin);
     _exit(0);
   }
-  std::string said = read_all(from_child);
-  close(from_child);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  auto [said, status] = wait_for(child, from_child);
+  ASSERT_NE(status, -1);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_EQ(said, "bitplot: sandbox: out of memory\n");
 }
@@ -371,10 +380,9 @@ TEST(Sandbox, TheBinaryRunsInsideIt) {
   char first = 0;
   ASSERT_EQ(read(from_child, &first, 1), 1);
   std::string status = read_file("/proc/" + std::to_string(child) + "/status");
-  std::string stream = first + read_all(from_child);
-  close(from_child);
-  int exit_status = 0;
-  ASSERT_EQ(waitpid(child, &exit_status, 0), child);
+  auto [rest, exit_status] = wait_for(child, from_child);
+  ASSERT_NE(exit_status, -1);
+  std::string stream = first + rest;
   EXPECT_NE(status.find("\nSeccomp:\t2\n"), std::string::npos) << status;
   int own = seccomp_filters(read_file("/proc/self/status"));
   ASSERT_GE(own, 0) << "this kernel does not count seccomp filters";
