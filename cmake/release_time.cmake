@@ -20,7 +20,7 @@ endif()
 
 if(BITPLOT_EPOCH STREQUAL "" AND BITPLOT_GIT_DIR)
   execute_process(
-    COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
+    COMMAND ${BITPLOT_GIT} log -1 --format=%ct
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   if(commit_time MATCHES "^[0-9]+$")
