@@ -5,9 +5,10 @@
 #        saying which was chosen;
 #   ON:  required; configure fails without libseccomp, as packages want;
 #   OFF: left out.
-# The sanitizer and fuzzer builds go without it under AUTO: their runtimes
-# make system calls of their own (LeakSanitizer traces the process at its
-# exit) that the filter would refuse. So must a coverage build, whose
+# The sanitizer and fuzzer builds go without it under AUTO, and so does a
+# build whose caller's flags ask for a sanitizer (-fsanitize=): their
+# runtimes make system calls of their own (LeakSanitizer traces the
+# process at its exit) that the filter would refuse; ON refuses them. So must a coverage build, whose
 # counts are written to files at the exit: configure it with OFF.
 # Sets BITPLOT_SANDBOX_BUILT, and SECCOMP_INCLUDE_DIR and SECCOMP_LIBRARY
 # where libseccomp is found (the write-failure test uses them too).
@@ -28,6 +29,13 @@ if(sandbox_platform AND NOT sandbox_choice STREQUAL "OFF")
   find_path(SECCOMP_INCLUDE_DIR seccomp.h)
   find_library(SECCOMP_LIBRARY seccomp)
 endif()
+string(TOUPPER "${CMAKE_BUILD_TYPE}" sandbox_build_type)
+set(sanitized FALSE)
+if(BITPLOT_SANITIZE OR BITPLOT_FUZZ OR
+   "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${sandbox_build_type}} ${CMAKE_EXE_LINKER_FLAGS}"
+   MATCHES "-fsanitize=")
+  set(sanitized TRUE)
+endif()
 set(sandbox_found FALSE)
 if(SECCOMP_INCLUDE_DIR AND SECCOMP_LIBRARY)
   set(sandbox_found TRUE)
@@ -42,13 +50,13 @@ if(sandbox_choice STREQUAL "ON")
   elseif(NOT sandbox_found)
     message(FATAL_ERROR "BITPLOT_SANDBOX=ON: libseccomp not found "
                         "(seccomp.h and libseccomp; on Debian libseccomp-dev)")
-  elseif(BITPLOT_SANITIZE OR BITPLOT_FUZZ)
-    message(FATAL_ERROR "BITPLOT_SANDBOX=ON: the sanitizer and fuzzer builds "
-                        "cannot run inside the filter")
+  elseif(sanitized)
+    message(FATAL_ERROR "BITPLOT_SANDBOX=ON: a sanitizer or fuzzer build "
+                        "(-fsanitize=) cannot run inside the filter, which "
+                        "refuses its runtime's own system calls")
   endif()
   set(BITPLOT_SANDBOX_BUILT TRUE)
-elseif(sandbox_choice STREQUAL "AUTO" AND sandbox_found
-       AND NOT BITPLOT_SANITIZE AND NOT BITPLOT_FUZZ)
+elseif(sandbox_choice STREQUAL "AUTO" AND sandbox_found AND NOT sanitized)
   set(BITPLOT_SANDBOX_BUILT TRUE)
 endif()
 
