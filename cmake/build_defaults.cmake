@@ -60,13 +60,18 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 # Fortified calls need optimisation, and a second definition of the macro
 # (from -Wp,-D_FORTIFY_SOURCE=3, or a compiler that defines it itself)
 # would be a redefinition.
+# The answer depends on the flags, so it is asked again at every
+# configure: a cached one would outlive a change of CXXFLAGS.
+unset(BITPLOT_ADD_FORTIFY CACHE)
 set(CMAKE_REQUIRED_FLAGS "${caller_flags}")
+set(CMAKE_REQUIRED_QUIET ON)
 check_cxx_source_compiles("
 #if !defined(__OPTIMIZE__) || defined(_FORTIFY_SOURCE)
 #error fortify is decided already, or cannot work
 #endif
 int main() {}" BITPLOT_ADD_FORTIFY)
 unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_QUIET)
 if(BITPLOT_ADD_FORTIFY)
   add_compile_definitions(_FORTIFY_SOURCE=2)
 endif()
