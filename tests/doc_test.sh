@@ -6,7 +6,8 @@
 # the project, which CI does with those very lines, or installs into the
 # system. A block after "<!-- run in a copy of the sources ... -->" runs at
 # the top of a plain copy of the sources, with DESTDIR and HOME set to
-# scratch directories, so that what it installs stays there. The others
+# scratch directories (and the make variables of a make above it unset),
+# so that what it installs stays there. The others
 # run in a scratch directory that holds the example and the pictures the
 # commands name; bitplot is the one under test, first on the PATH.
 # Usage: doc_test.sh README BITPLOT SOURCE_DIR BUILD_DIR
@@ -56,6 +57,9 @@ this_build=./build
 case $build in "$src"/*) this_build=./${build#"$src"/} ;; esac
 (cd "$src" && tar -cf - --exclude=./.git --exclude='./build*' --exclude="$this_build" .) |
   tar -xf - -C "$tmp/sources"
+# A read-only tree (an unpacked source package, a mounted volume) gives a
+# read-only copy, in which the commands could not build.
+chmod -R u+w "$tmp/sources"
 
 touch "$tmp/start"
 count=0
@@ -65,7 +69,7 @@ for block in "$tmp"/blocks/*; do
   *.sources) where=$tmp/sources ;;
   *) where=$tmp/work ;;
   esac
-  if ! (cd "$where" && unset MAKEFLAGS MFLAGS MAKELEVEL &&
+  if ! (cd "$where" && unset MAKEFLAGS MFLAGS MAKELEVEL BUILD PREFIX &&
         HOME=$tmp/home DESTDIR=$tmp/root bash -e -o pipefail "$block") \
       > "$tmp/out" 2>&1; then
     cat "$tmp/out"

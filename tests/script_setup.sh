@@ -5,7 +5,8 @@
 export TMPDIR=/tmp LC_ALL=C
 umask 022
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# What a test made read-only must still go.
+trap 'chmod -R u+w "$tmp" 2> /dev/null; rm -rf "$tmp"' EXIT
 
 # need PROGRAM PACKAGE: skips the test (status 77) when PROGRAM is missing,
 # naming the Debian package that brings it.
