@@ -24,15 +24,22 @@ convert -size 40x40 xc:none -fill gray10 -draw "circle 20,20 20,5" clear.png ||
 
 for picture in photo clear; do
   size=$(convert "$picture.png" -format %wx%h info:)
-  # The recipe, as the README gives it; each stage's status is kept.
-  rm -f failed
+  # The recipe, as the README gives it; each stage's status is kept in a
+  # file of its own, and the picture's stage is judged first: bitplot is
+  # bound to fail on the empty input that a failed convert leaves it.
+  rm -f convert.failed bitplot.failed
   { convert "$picture.png" -background white -flatten -threshold 50% pbm:- ||
-      echo convert > failed; } |
-    { "$bitplot" > "$picture.plot" || echo bitplot >> failed; }
-  [ ! -e failed ] || fail "$picture: the pipeline failed in: $(cat failed)"
-  convert "$picture.png" -background white -flatten -threshold 50% want.pbm
-  plot -l -T pnm --bitmap-size "$size" < "$picture.plot" > drawn.pnm
-  differing=$(compare -metric AE want.pbm drawn.pnm null: 2>&1 || true)
+      touch convert.failed; } |
+    { "$bitplot" > "$picture.plot" 2> bitplot.err || touch bitplot.failed; }
+  [ ! -e convert.failed ] || fail "$picture: the test's own stage failed: convert of the picture"
+  [ ! -e bitplot.failed ] || fail "$picture: bitplot failed on convert's PBM: $(cat bitplot.err)"
+  convert "$picture.png" -background white -flatten -threshold 50% want.pbm ||
+    fail "$picture: the test's own stage failed: convert to the wanted PBM"
+  plot -l -T pnm --bitmap-size "$size" < "$picture.plot" > drawn.pnm ||
+    fail "$picture: plotutils could not draw bitplot's stream"
+  differing=$(compare -metric AE want.pbm drawn.pnm null: 2>&1) ||
+    [ "$differing" != "${differing#[0-9]}" ] ||
+    fail "$picture: the test's own stage failed: compare said $differing"
   [ "$differing" = 0 ] || fail "$picture: the drawing differs from the picture in $differing pixels"
   echo "$picture: $(black want.pbm) black pixels, drawn exactly"
 done
