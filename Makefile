@@ -91,7 +91,13 @@ rpm:
 # Every artifact of a release in one folder, with the checksums that
 # sha256sum -c SHA256SUMS verifies, listed in the C locale's order whatever
 # the shell and its locale.
-release: dist deb rpm windows-zip
+# The parts run one after another, under -j too: dist, deb and rpm all
+# configure $(BUILD).
+release:
+	$(MAKE) dist
+	$(MAKE) deb
+	$(MAKE) rpm
+	$(MAKE) windows-zip
 	version=$$(cat "$$BUILD/version") && package=$$(cat "$$BUILD/package-version") && \
 	  rm -rf "$$BUILD/release" && mkdir "$$BUILD/release" && \
 	  cp "$$BUILD/bitplot-$$version.tar.gz" "$$BUILD"/bitplot_$${package}_*.deb \
