@@ -137,9 +137,11 @@ dist:
 	rm -rf "$$BUILD/dist"
 
 # The release must build and pass its suite from the tarball alone, in a
-# fresh directory, with no help from this tree.
+# fresh directory, with no help from this tree. The directory is open to
+# all, so that the unreadable-file test can run the program as another user.
 distcheck: dist
 	set -e; version=$$(cat "$$BUILD/version"); tmp=$$(mktemp -d); trap 'rm -rf "$$tmp"' EXIT; \
+	  chmod 755 "$$tmp"; \
 	  tar -xzf "$$BUILD/bitplot-$$version.tar.gz" -C "$$tmp"; \
 	  $(MAKE) -C "$$tmp/bitplot-$$version" check BUILD=build; \
 	  test "$$("$$tmp/bitplot-$$version/build/bitplot" --version | head -n 1)" = "bitplot $$version"; \
