@@ -18,7 +18,7 @@ DESTDIR ?=
 # blanks in them stay one word.
 export BUILD PREFIX DESTDIR
 
-.PHONY: all check windows windows-zip sanitize fuzz bench install uninstall \
+.PHONY: all check deps windows windows-zip sanitize fuzz bench install uninstall \
         deb rpm release dist distcheck pictures cross-check check-i386 clean
 
 # The Debian package of the sanitizer runtime of the clang installed.
@@ -39,6 +39,10 @@ check:
 	cmake -S . -B "$$BUILD" -DBUILD_TESTING=ON
 	cmake --build "$$BUILD" -j $(JOBS)
 	cd "$$BUILD" && ctest --no-tests=error --output-on-failure -j $(JOBS)
+
+# Every Debian package the suite and the targets use; as root.
+deps:
+	sh packaging/install-deps.sh
 
 windows:
 	$(call need,x86_64-w64-mingw32-g++,g++-mingw-w64-x86-64)

@@ -1,0 +1,49 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Installs, as root on Debian or a derivative, every package that the
+# build, the whole suite and the make targets use, and nothing they do not:
+# recommended extras stay out, for some of them are packages this project
+# must never have on its machines. make deps and CI both run this list.
+#
+# What each is for: cmake, make and g++ build; libgtest-dev the suite;
+# plotutils the consumer the round trips render with; imagemagick and
+# librsvg2-bin the recipe tests; groff-base the manual page check and the
+# Windows manual; g++-mingw-w64-x86-64 and wine the Windows program; clang
+# and its sanitizer runtime make sanitize and make fuzz; libseccomp-dev the
+# write-failure test; dpkg-dev, lintian, rpm and rpmlint the packages, and
+# debhelper and fakeroot a packager's build of them; git and zip the
+# release; diffoscope, faketime and locales the comparison of two release
+# builds; g++-s390x-linux-gnu and qemu-user the big-endian check;
+# g++-i686-linux-gnu and the i386 libraries the 32-bit x86 suite;
+# debootstrap the fresh-machine check.
+set -eu
+packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
+  groff-base g++-mingw-w64-x86-64 wine clang libseccomp-dev dpkg-dev lintian
+  rpm rpmlint debhelper fakeroot git zip diffoscope faketime locales
+  g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user debootstrap"
+i386_packages="libseccomp-dev:i386 libgtest-dev:i386 libstdc++6:i386"
+
+[ "$(id -u)" = 0 ] || { echo "install-deps: run as root (apt-get installs for the system)" >&2; exit 1; }
+updated=
+# install PACKAGE...: those not yet installed.
+install() {
+  missing=
+  for p in "$@"; do
+    dpkg -s "$p" > /dev/null 2>&1 || missing="$missing $p"
+  done
+  [ -n "$missing" ] || return 0
+  [ -n "$updated" ] || { apt-get update; updated=1; }
+  # shellcheck disable=SC2086 # one word a package
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+}
+# shellcheck disable=SC2086
+install $packages
+# The 32-bit x86 libraries install beside the native ones.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+  updated=
+fi
+# shellcheck disable=SC2086
+install $i386_packages
+# The sanitizers' runtime of whichever clang that installed.
+install "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
