@@ -12,9 +12,18 @@
 #     flags or the compiler itself did not already decide it, and each
 #     asked of the toolchain first: Apple's linker, for one, has no -z, and
 #     Windows' executable format has no use for the ELF ones.
-if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CXX_FLAGS AND NOT CMAKE_CONFIGURATION_TYPES)
-  set(CMAKE_BUILD_TYPE Release CACHE STRING
-      "Debug, Release, RelWithDebInfo, MinSizeRel or None" FORCE)
+# A type this file chose gives way when flags arrive later, so that a
+# reconfigure with flags compiles as a fresh configure with them does.
+if(NOT CMAKE_CONFIGURATION_TYPES)
+  if(BITPLOT_CHOSE_BUILD_TYPE AND CMAKE_CXX_FLAGS AND CMAKE_BUILD_TYPE STREQUAL "Release")
+    set(CMAKE_BUILD_TYPE "" CACHE STRING
+        "Debug, Release, RelWithDebInfo, MinSizeRel or None" FORCE)
+    unset(BITPLOT_CHOSE_BUILD_TYPE CACHE)
+  elseif(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CXX_FLAGS)
+    set(CMAKE_BUILD_TYPE Release CACHE STRING
+        "Debug, Release, RelWithDebInfo, MinSizeRel or None" FORCE)
+    set(BITPLOT_CHOSE_BUILD_TYPE ON CACHE INTERNAL "the build type is this file's choice")
+  endif()
 endif()
 
 if(MSVC)
