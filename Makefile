@@ -67,7 +67,7 @@ uninstall: all
 	DESTDIR="$$DESTDIR" cmake -DBUILD_DIR="$$BUILD" -DPREFIX="$$PREFIX" \
 	  -P cmake/uninstall.cmake
 
-# Packages are of sandboxed builds: configure fails without libseccomp,
+# Packages are of sandboxed builds: configure fails where there is none,
 # and the tool and its manual page are built as by make.
 # cpack gives the .deb's members the modes its umask makes them with: under
 # 022 the bytes are the same whoever makes it.

@@ -1,40 +1,61 @@
 // SPDX-License-Identifier: MIT
 // The sandbox: a seccomp filter that leaves the run only reading its own
 // input, writing its output and its messages, anonymous memory, and ending,
-// by exit or by abort.
+// by exit or by abort. The filter is a fixed BPF program, built at compile
+// time; the run fills in its input descriptor and its process id and loads
+// it, allocating nothing, so that the kernel's answer is the only error.
 #include "raster/report.h"
 #include "tool/raster.h"
 
 #if defined(BITPLOT_SECCOMP)
+#include "raster/seccomp_arch.h"
+
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <seccomp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mman.h>
+#include <sys/personality.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// s390x's mmap takes a pointer to its arguments, which a filter cannot
-// read, and it has no mmap2 to check instead.
-#if defined(__s390__) && !defined(__NR_mmap2)
-#error "the sandbox cannot check this architecture's mmap: build with -DBITPLOT_SANDBOX=OFF"
-#endif
+namespace {
 
-// A filter that cannot be built is a failure of the run, reported in one
-// line: for lack of memory, or for a rule this libseccomp refuses.
-[[noreturn]] static void setup_failed(int rc) {
-  pm_fail("sandbox", rc == -ENOMEM ? "out of memory" : std::strerror(-rc));
+// An argument's two 32-bit words in seccomp_data, in the order the host's
+// byte order puts them: the filter reads one word at a time.
+constexpr std::uint32_t arg_low(int i) {
+  return offsetof(seccomp_data, args) + 8 * i +
+         (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 0 : 4);
+}
+constexpr std::uint32_t arg_high(int i) {
+  return offsetof(seccomp_data, args) + 8 * i +
+         (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 4 : 0);
 }
 
-// Adds one rule for the call numbered call (SCMP_SYS, so that a name this
-// libseccomp does not know is a build error, not a rule dropped).
-static void allow(scmp_filter_ctx filter, int call, unsigned int count = 0,
-                  scmp_arg_cmp a = {}, scmp_arg_cmp b = {}) {
-  const scmp_arg_cmp checks[] = {a, b};
-  int rc = seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, count, checks);
-  if (rc != 0)
-    setup_failed(rc);
-}
+// What a rule asks of one argument: (arg & mask) == value, on all 64 bits.
+// The run's own input descriptor and process id are not known at compile
+// time; a check of them is filled in when the filter is loaded.
+enum class fill { none, input, self };
+struct check {
+  int arg;
+  std::uint64_t mask;
+  std::uint64_t value;
+  fill filled = fill::none;
+};
+constexpr check equals(int arg, std::uint64_t value) { return {arg, ~0ull, value}; }
+constexpr check equals(int arg, fill what) { return {arg, ~0ull, 0, what}; }
+constexpr check bits_clear(int arg, std::uint64_t bits) { return {arg, bits, 0}; }
+constexpr check bits_set(int arg, std::uint64_t bits) { return {arg, bits, bits}; }
+
+struct rule {
+  long call;
+  int count;
+  check checks[2];
+};
 
 // What the rest of a run calls, found with strace on files, pipes and
 // standard input, a 32768 x 32768 image, /dev/full, a closed descriptor, a
@@ -42,78 +63,210 @@ static void allow(scmp_filter_ctx filter, int call, unsigned int count = 0,
 // input, memory that runs out and abort(), on x86-64 and on i386. Each rule
 // that checks arguments is for a call whose arguments are registers, where
 // the filter can see them.
-static void add_rules(scmp_filter_ctx filter, scmp_datum_t input) {
-  const scmp_datum_t self = static_cast<scmp_datum_t>(getpid());
-  // The stream goes to standard output, messages to standard error; every
-  // other descriptor the shell left open stays untouched.
-  allow(filter, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, 1));
-  allow(filter, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, 2));
-  // The C library writes the report of a failed check (a fortified call, a
-  // heap check) to standard error in one gathered write.
-  allow(filter, SCMP_SYS(writev), 1, SCMP_A0(SCMP_CMP_EQ, 2));
-  // Reading, the seek with which the C library settles a read stream at its
-  // close or the exit, and the close itself: the input alone.
-  allow(filter, SCMP_SYS(read), 1, SCMP_A0(SCMP_CMP_EQ, input));
-  allow(filter, SCMP_SYS(lseek), 1, SCMP_A0(SCMP_CMP_EQ, input));
+constexpr rule rules[] = {
+    // The stream goes to standard output, messages to standard error; every
+    // other descriptor the shell left open stays untouched.
+    {__NR_write, 1, {equals(0, 1)}},
+    {__NR_write, 1, {equals(0, 2)}},
+    // The C library writes the report of a failed check (a fortified call,
+    // a heap check) to standard error in one gathered write.
+    {__NR_writev, 1, {equals(0, 2)}},
+    // Reading, the seek with which the C library settles a read stream at
+    // its close or the exit, and the close itself: the input alone.
+    {__NR_read, 1, {equals(0, fill::input)}},
+    {__NR_lseek, 1, {equals(0, fill::input)}},
 #if defined(__NR__llseek)
-  allow(filter, SCMP_SYS(_llseek), 1, SCMP_A0(SCMP_CMP_EQ, input));
+    {__NR__llseek, 1, {equals(0, fill::input)}},
 #endif
-  allow(filter, SCMP_SYS(close), 1, SCMP_A0(SCMP_CMP_EQ, input));
-  // Memory for the rows: anonymous, never executable, so that no code can
-  // be mapped in, from the input file or otherwise. mprotect stays out for
-  // the same reason. Where mmap2 exists (32-bit systems) the C library maps
-  // with it, and mmap is the old call whose one argument points to the
-  // others: the filter could not check them, so that one has no rule.
-  const scmp_arg_cmp not_executable = SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0);
-  const scmp_arg_cmp anonymous =
-      SCMP_A3(SCMP_CMP_MASKED_EQ, MAP_ANONYMOUS, MAP_ANONYMOUS);
+    {__NR_close, 1, {equals(0, fill::input)}},
+    // Memory for the rows: anonymous, never executable, so that no code can
+    // be mapped in, from the input file or otherwise. mprotect stays out for
+    // the same reason. Where mmap2 exists (32-bit systems) the C library
+    // maps with it, and mmap is the old call whose one argument points to
+    // the others: the filter could not check them, so that one has no rule.
 #if defined(__NR_mmap2)
-  allow(filter, SCMP_SYS(mmap2), 2, not_executable, anonymous);
+    {__NR_mmap2, 2, {bits_clear(2, PROT_EXEC), bits_set(3, MAP_ANONYMOUS)}},
+#elif defined(__s390x__)
+    // s390x has only that old mmap, so it is allowed unchecked there: code
+    // could be mapped in, from the input or as anonymous memory. Every
+    // other rule holds: no file can be opened, no other descriptor touched,
+    // no program started and no mprotect made.
+    {__NR_mmap, 0, {}},
 #else
-  allow(filter, SCMP_SYS(mmap), 2, not_executable, anonymous);
+    {__NR_mmap, 2, {bits_clear(2, PROT_EXEC), bits_set(3, MAP_ANONYMOUS)}},
 #endif
-  allow(filter, SCMP_SYS(munmap));
-  allow(filter, SCMP_SYS(brk));
-  // The row blocks ask for huge pages.
-  allow(filter, SCMP_SYS(madvise));
-  // abort(), from std::terminate or a failed check among others: block the
-  // signals, restore SIGABRT's default, then send it to this very thread.
-  // Without these it would end in a segmentation fault.
-  allow(filter, SCMP_SYS(rt_sigprocmask));
-  allow(filter, SCMP_SYS(rt_sigaction), 1, SCMP_A0(SCMP_CMP_EQ, SIGABRT));
-  allow(filter, SCMP_SYS(getpid));
-  allow(filter, SCMP_SYS(gettid));
-  allow(filter, SCMP_SYS(tgkill), 2, SCMP_A0(SCMP_CMP_EQ, self),
-        SCMP_A2(SCMP_CMP_EQ, SIGABRT));
-  allow(filter, SCMP_SYS(exit_group));
+    {__NR_munmap, 0, {}},
+    {__NR_brk, 0, {}},
+    // The row blocks ask for huge pages; no other advice.
+    {__NR_madvise, 1, {equals(2, MADV_HUGEPAGE)}},
+    // abort(), from std::terminate or a failed check among others: block
+    // the signals, restore SIGABRT's default, then send it to this very
+    // thread. Without these it would end in a segmentation fault.
+    {__NR_rt_sigprocmask, 0, {}},
+    {__NR_rt_sigaction, 1, {equals(0, SIGABRT)}},
+    {__NR_getpid, 0, {}},
+    {__NR_gettid, 0, {}},
+    {__NR_tgkill, 2, {equals(0, fill::self), equals(2, SIGABRT)}},
+    {__NR_exit_group, 0, {}},
+};
+
+// Room for the longest program the rules make: each rule loads the call
+// number, compares it, checks at most two arguments in four instructions
+// each, and allows; the head checks the architecture.
+constexpr int most = 8 + static_cast<int>(sizeof rules / sizeof rules[0]) * (3 + 2 * 6);
+constexpr int most_fills = 4;
+
+struct program {
+  sock_filter code[most];
+  int length;
+  // Where the kill action goes (an older kernel gets a weaker one), and
+  // where the run's own values go.
+  int kills[2];
+  int kill_count;
+  int fills[most_fills];
+  fill filled[most_fills];
+  int fill_count;
+};
+
+constexpr sock_filter statement(std::uint16_t code, std::uint32_t k) {
+  return {code, 0, 0, k};
+}
+constexpr sock_filter jump(std::uint16_t code, std::uint32_t k, std::uint8_t jt,
+                           std::uint8_t jf) {
+  return {code, jt, jf, k};
 }
 
+// The filter: the architecture first (another one's numbers mean other
+// calls, so a call through a foreign entry kills the process), then each
+// rule in turn, a rule that does not match falling through to the next;
+// what no rule allows fails with EPERM.
+constexpr program build_program() {
+  program p{};
+  auto emit = [&p](sock_filter insn) { p.code[p.length++] = insn; };
+  emit(statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
+  emit(jump(BPF_JMP | BPF_JEQ | BPF_K, bitplot_audit_arch, 1, 0));
+  p.kills[p.kill_count++] = p.length;
+  emit(statement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+#if defined(__x86_64__)
+  // x32 calls come through the same entry with this bit set: the program
+  // makes none.
+  emit(statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+  emit(jump(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1));
+  p.kills[p.kill_count++] = p.length;
+  emit(statement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+#endif
+  for (const rule& r : rules) {
+    // Instructions whose false branch must reach the next rule.
+    int misses[1 + 2 * 2] = {};
+    int miss_count = 0;
+    emit(statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    misses[miss_count++] = p.length;
+    emit(jump(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(r.call), 0, 0));
+    for (int i = 0; i < r.count; ++i) {
+      const check& c = r.checks[i];
+      const std::uint32_t words[2][3] = {
+          {arg_low(c.arg), static_cast<std::uint32_t>(c.mask),
+           static_cast<std::uint32_t>(c.value)},
+          {arg_high(c.arg), static_cast<std::uint32_t>(c.mask >> 32),
+           static_cast<std::uint32_t>(c.value >> 32)}};
+      for (const auto& [offset, mask, value] : words) {
+        emit(statement(BPF_LD | BPF_W | BPF_ABS, offset));
+        if (mask != ~0u)
+          emit(statement(BPF_ALU | BPF_AND | BPF_K, mask));
+        // A filled value is a descriptor or a process id: its high word
+        // is 0, its low word is the run's.
+        if (c.filled != fill::none && offset == arg_low(c.arg)) {
+          p.fills[p.fill_count] = p.length;
+          p.filled[p.fill_count++] = c.filled;
+        }
+        misses[miss_count++] = p.length;
+        emit(jump(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 0));
+      }
+    }
+    emit(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    for (int i = 0; i < miss_count; ++i)
+      p.code[misses[i]].jf = static_cast<std::uint8_t>(p.length - misses[i] - 1);
+  }
+  emit(statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+  return p;
+}
+
+constexpr program filter = build_program();
+static_assert(filter.length <= most && filter.fill_count <= most_fills);
+
+// The kernel's seccomp call, which not every C library wraps.
+long seccomp_call(unsigned int operation, unsigned int flags, void* args) {
+  return syscall(__NR_seccomp, operation, flags, args);
+}
+
+[[noreturn]] void setup_failed(const char* why) { pm_fail("sandbox", why); }
+
+// Loads the filter with the given kill action. Returns 0, or the
+// kernel's error.
+int load(std::uint32_t kill, int input, pid_t self) {
+  program p = filter;
+  for (int i = 0; i < p.kill_count; ++i)
+    p.code[p.kills[i]].k = kill;
+  for (int i = 0; i < p.fill_count; ++i)
+    p.code[p.fills[i]].k = static_cast<std::uint32_t>(
+        p.filled[i] == fill::input ? input : self);
+  sock_fprog prog = {static_cast<unsigned short>(p.length), p.code};
+  return seccomp_call(SECCOMP_SET_MODE_FILTER, 0, &prog) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 void pm_sandbox(FILE* in) {
-  // Anything else fails as an ordinary error, with a message. Only memory
-  // can make seccomp_init fail.
-  scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
-  if (filter == nullptr)
-    setup_failed(-ENOMEM);
-  // A call through another architecture's entry (x86-64's 32-bit int 0x80,
-  // say) has numbers that mean other calls; this program never makes one,
-  // so it can only be an attack, and it ends the process with SIGSYS. The
-  // kernel's own error codes come back as they are, so that its refusal
-  // can be told from a lack of memory.
-  int rc = seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH,
-                            SCMP_ACT_KILL_PROCESS);
-  if (rc == 0)
-    rc = seccomp_attr_set(filter, SCMP_FLTATR_API_SYSRAWRC, 1);
-  if (rc != 0)
-    setup_failed(rc);
-  add_rules(filter, static_cast<scmp_datum_t>(fileno(in)));
-  // A kernel or container that refuses the filter leaves the run as it
-  // was: the sandbox is a second wall, not a new way to fail. Memory that
-  // runs out while it is loaded is no refusal.
-  rc = seccomp_load(filter);
-  if (rc == -ENOMEM)
-    setup_failed(rc);
-  seccomp_release(filter);
+  // No new privileges, which an unprivileged filter needs. A kernel that
+  // does not know the flag (before 3.5) has no filters either.
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+    if (errno == EINVAL)
+      return;
+    setup_failed(std::strerror(errno));
+  }
+  const int input = fileno(in);
+  const pid_t self = getpid();
+  int error = load(SECCOMP_RET_KILL_PROCESS, input, self);
+  if (error == EINVAL) {
+    // Before 4.14 a kernel has filters but no kill-process action: the
+    // strongest it has ends the thread, which is the whole run here. A
+    // kernel without filters refuses that too.
+    std::uint32_t action = SECCOMP_RET_KILL_PROCESS;
+    if (seccomp_call(SECCOMP_GET_ACTION_AVAIL, 0, &action) == 0)
+      setup_failed("the kernel refused the filter");
+    error = load(SECCOMP_RET_KILL_THREAD, input, self);
+    if (error == EINVAL)
+      return;
+  }
+  switch (error) {
+  case 0:
+    return;
+  // No seccomp call (an emulator such as qemu-user or valgrind, a kernel
+  // before 3.17), or a container that forbids it: this kernel cannot
+  // confine, and the sandbox is a second wall, not a new way to fail.
+  case ENOSYS:
+  case EPERM:
+    return;
+  // The kernel's own limit on the instructions of a process's filters,
+  // met when many are inherited, or its memory.
+  case ENOMEM:
+    setup_failed("the kernel refused the filter for lack of memory or "
+                 "because too many filters are inherited");
+  default:
+    setup_failed(std::strerror(error));
+  }
+}
+
+void pm_plain_personality() {
+  // READ_IMPLIES_EXEC, inherited across exec, would make every readable
+  // mapping executable, past the filter's check of the protection.
+  int persona = personality(0xffffffff);
+  if (persona != -1 && (persona & READ_IMPLIES_EXEC) != 0 &&
+      personality(static_cast<unsigned long>(persona & ~READ_IMPLIES_EXEC)) == -1)
+    pm_fail("sandbox", "cannot clear the READ_IMPLIES_EXEC personality");
 }
 #else
 void pm_sandbox(FILE*) {}
+
+void pm_plain_personality() {}
 #endif

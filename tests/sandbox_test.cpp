@@ -14,7 +14,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sstream>
 #include <sys/mman.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -137,6 +139,7 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
       {"a signal other than SIGABRT", refused},
       {"SIGABRT to another process", refused},
       {"64 MiB", "ok"},
+      {"other advice for memory", refused},
       {"huge pages for memory", "ok"},
       {"read the input", "ok"},
       {"seek the input", "ok"},
@@ -209,6 +212,12 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
            bool ok = block[size - 1] == 1;
            std::free(block);
            return ok;
+         }())},
+        {"other advice for memory", outcome([] {
+           size_t size = size_t{4} << 20;
+           void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+           return block != MAP_FAILED && madvise(block, size, MADV_DONTFORK) == 0;
          }())},
         {"huge pages for memory", outcome([] {
            size_t size = size_t{4} << 20;
@@ -284,11 +293,10 @@ TEST(Sandbox, AbortEndsTheRunWithSigabrt) {
 // from dropping allocations that are never read.
 void* volatile kept_block = nullptr;
 
-// A filter that cannot be set up for lack of memory ends the run with one
-// line, rather than letting it go on unfiltered: the child caps its address
-// space at what it has and uses up every free byte before it asks for the
-// sandbox.
-TEST(Sandbox, NoMemoryForTheFilterEndsTheRun) {
+// The filter needs no memory of the run's own: with every free byte used
+// up and the address space capped at what it has, the child is confined
+// all the same, and a call outside the rules is refused.
+TEST(Sandbox, TheFilterLoadsWithNoMemoryLeft) {
   SKIP_WITHOUT_SANDBOX();
   int from_child = -1;
   pid_t child = fork_into_pipe(&from_child);
@@ -312,12 +320,12 @@ TEST(Sandbox, NoMemoryForTheFilterEndsTheRun) {
     for (size_t size = 4096; size > 0; --size)
       use_up(size);
     pm_sandbox(stdin);
-    _exit(0);
+    _exit(open("/proc/self/status", O_RDONLY) == -1 && errno == EPERM ? 0 : 4);
   }
   auto [said, status] = wait_for(child, from_child);
   ASSERT_NE(status, -1);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_EQ(said, "bitplot: sandbox: out of memory\n");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << said;
+  EXPECT_EQ(said, "");
 }
 
 #if defined(__x86_64__)
@@ -350,6 +358,26 @@ TEST(Sandbox, AForeignSystemCallEntryKillsTheProcess) {
   if (!WIFEXITED(plain) || WEXITSTATUS(plain) != 0)
     GTEST_SKIP() << "this kernel has no 32-bit system-call entry";
   int status = status_of_foreign_getpid(true);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << status;
+#endif
+}
+
+// An x32 call comes through x86-64's own entry with a bit set in its
+// number: never the program's own either.
+TEST(Sandbox, AnX32SystemCallKillsTheProcess) {
+  SKIP_WITHOUT_SANDBOX();
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "x32 calls are x86-64's";
+#else
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    pm_sandbox(stdin);
+    syscall(0x40000000 | SYS_getpid);
+    _exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << status;
 #endif
 }
@@ -391,6 +419,51 @@ TEST(Sandbox, TheBinaryRunsInsideIt) {
   EXPECT_TRUE(stream ==
               space_bytes(0, 0, 999, 999) + runs_pixel_by_pixel(noise))
       << stream.size() << " bytes";
+}
+
+// A personality inherited across exec that makes readable memory
+// executable is cleared before the image's memory is taken: no anonymous
+// mapping of the running binary may be executable, the rows among them.
+TEST(Sandbox, NoExecutableMemoryThroughAPersonality) {
+  SKIP_WITHOUT_SANDBOX();
+  scratch_dir dir;
+  std::mt19937 random(13);
+  picture noise = random_picture(2000, 1000, 0.5, random);
+  std::string image = dir.write("noise.pbm", pbm_raw(noise, 1));
+  int from_child = -1;
+  pid_t child = fork_into_pipe(&from_child);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (personality(PER_LINUX | READ_IMPLIES_EXEC) == -1)
+      _exit(126);
+    execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Stopped at a full pipe, past the decoding.
+  char first = 0;
+  ASSERT_EQ(read(from_child, &first, 1), 1);
+  std::string maps = read_file("/proc/" + std::to_string(child) + "/maps");
+  auto [rest, exit_status] = wait_for(child, from_child);
+  EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 0) << exit_status;
+  // Anonymous mappings of 1 MiB or more: the rows, and the heap.
+  int large = 0;
+  std::istringstream lines(maps);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned long start = 0, end = 0;
+    char perms[5] = {};
+    unsigned long offset = 0, inode = 0;
+    char device[16] = {};
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s %lx %15s %lu %n", &start, &end, perms,
+                    &offset, device, &inode, &used) < 6)
+      continue;
+    std::string path = line.substr(static_cast<size_t>(used));
+    if (end - start < (1ul << 20) || (inode != 0 && path != "[heap]"))
+      continue;
+    ++large;
+    EXPECT_EQ(perms[2], '-') << line;
+  }
+  EXPECT_GT(large, 0) << maps;
 }
 
 } // namespace

@@ -27,15 +27,22 @@ void pbm_init(int* argcp, char** argv);
 FILE* pm_openr(const char* name);
 
 // Once the input is open and standard output's buffer is set, gives up
-// every right the run does not need: on Linux with libseccomp, from then on
-// the run may only read, seek and close in, write to standard output and
-// standard error, map anonymous memory that is never executable, and end
+// every right the run does not need: on Linux, from then on the run may
+// only read, seek and close in, write to standard output and standard
+// error, map anonymous memory that is never executable (any memory on
+// s390x, whose mmap the filter cannot check), ask for huge pages, and end
 // by exit or abort; any other call fails with EPERM, and a call through a
-// foreign system-call entry (x86-64's 32-bit one) kills the process with
-// SIGSYS. No memory to set the filter up ends the run ("prog: sandbox: out
-// of memory"); where the kernel refuses the filter, and in builds without
-// it, this does nothing.
+// foreign system-call entry (x86-64's 32-bit one, or x32) kills the
+// process with SIGSYS. Where the kernel cannot confine (no seccomp, an
+// emulator) this does nothing; where the kernel refuses the filter for
+// another reason, the run ends ("prog: sandbox: why"). Builds without the
+// sandbox do nothing.
 void pm_sandbox(FILE* in);
+
+// Clears the READ_IMPLIES_EXEC personality, with which every readable
+// mapping would be executable; before any memory for the image is taken.
+// Does nothing in builds without the sandbox.
+void pm_plain_personality();
 
 // Decodes the whole first PBM image of in (plain or raw) into *colsp x
 // *rowsp pixel bytes, 0 white and 1 black, reached through a table of row
@@ -45,6 +52,11 @@ void pm_sandbox(FILE* in);
 // past what plot coordinates can reach; that is refused before the raster
 // is read.
 unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp);
+
+// Ends the run when standard output is a terminal ("prog: standard output
+// is a terminal: ..."): the stream is binary, and its bytes can spell
+// escape sequences that reset or reprogram it.
+void pm_check_output();
 
 // Closes a stream from pm_openr; standard input is left open.
 void pm_close(FILE* in);
