@@ -61,6 +61,14 @@ FILE* pm_openr(const char* name) {
   return in;
 }
 
+void pm_check_output() {
+  if (!pm_is_terminal(stdout))
+    return;
+  pm_message(stderr, "%s: standard output is a terminal: redirect it to a file "
+             "or a plot filter\n", pm_program_name());
+  std::exit(EXIT_FAILURE);
+}
+
 void pm_close(FILE* in) {
   if (in == stdin)
     return;

@@ -47,6 +47,9 @@ void pm_put_text(FILE* out, const char* text) {
   }
 }
 
+// _isatty is true of NUL too, which is no console.
+bool pm_is_terminal(FILE* out) { return console_of(out) != nullptr; }
+
 wchar_t* pm_wide_name(const char* name) {
   int count = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
   wchar_t* wide = count > 0 ? static_cast<wchar_t*>(std::malloc(count * sizeof(wchar_t)))
@@ -58,5 +61,9 @@ wchar_t* pm_wide_name(const char* name) {
   return wide;
 }
 #else
+#include <unistd.h>
+
 void pm_put_text(FILE* out, const char* text) { std::fputs(text, out); }
+
+bool pm_is_terminal(FILE* out) { return isatty(fileno(out)) == 1; }
 #endif

@@ -12,6 +12,9 @@
 // pieces.
 void pm_put_text(FILE* out, const char* text);
 
+// Whether out is a terminal (on Windows, a console window).
+bool pm_is_terminal(FILE* out);
+
 #if defined(_WIN32)
 // name, a UTF-8 string, in UTF-16 for the system's wide calls, in memory
 // that lasts the run; null when memory runs out.

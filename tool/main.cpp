@@ -11,6 +11,7 @@ void bitplot_run(int argc, char** argv) {
   pbm_init(&argc, argv);
   if (argc > 2)
     pm_usage(bitplot_synopsis);
+  pm_check_output();
   pm_plain_personality();
   FILE* in = argc == 2 ? pm_openr(argv[1]) : stdin;
   // Writes of a pipe's whole capacity: fewer calls than the default
