@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(BITPLOT_TEST_SECCOMP)
@@ -111,30 +112,58 @@ TEST(Failure, AnEarlierWriteFailureIsNotHiddenByAGoodLastOne) {
 #endif
 }
 
-// The write calls a finished child made, failed ones included, read from
-// its accounting while it is a zombie; -1 where the kernel keeps none.
-long write_calls_of(pid_t child) {
-  siginfo_t info{};
-  if (waitid(P_PID, child, &info, WEXITED | WNOWAIT) != 0)
-    return -1;
-  std::string io = read_file("/proc/" + std::to_string(child) + "/io");
-  size_t at = io.find("syscw: ");
-  return at == std::string::npos ? -1 : std::stol(io.substr(at + 7));
-}
-
 // A child running bitplot on image with standard output the given
-// descriptor and standard error the file err.
-pid_t start_bitplot(const std::string& image, int out, const std::string& err) {
+// descriptor and standard error the file err. A traced one stops at its
+// exit, for write_calls_of: a zombie's accounting is root's to read, a
+// process's about to exit is its owner's.
+pid_t start_bitplot(const std::string& image, int out, const std::string& err,
+                    bool traced = false) {
   std::fflush(nullptr);
   pid_t child = fork();
   if (child == 0) {
     reset_child_environment();
     dup2(out, 1);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    if (traced)
+      raise(SIGSTOP);
     execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  int status = 0;
+  if (!traced)
+    return child;
+  if (child < 0 || waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status) ||
+      ptrace(PTRACE_SEIZE, child, nullptr, PTRACE_O_TRACEEXIT) != 0) {
+    kill(child, SIGKILL);
+    return -1;
+  }
+  kill(child, SIGCONT);
   return child;
+}
+
+// The write calls a child from start_bitplot made, failed ones included,
+// read from its accounting as it exits; -1 where the kernel keeps none. The
+// child is let go on to its end.
+long write_calls_of(pid_t child) {
+  long calls = -1;
+  int status = 0;
+  while (waitpid(child, &status, 0) == child && !WIFEXITED(status) && !WIFSIGNALED(status)) {
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      std::string io = read_file("/proc/" + std::to_string(child) + "/io");
+      size_t at = io.find("syscw: ");
+      if (at != std::string::npos)
+        calls = std::stol(io.substr(at + 7));
+      ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+      break;
+    }
+    // Any other stop (the SIGCONT that woke it, say) goes on as it was.
+    int signal = WIFSTOPPED(status) && WSTOPSIG(status) != SIGCONT &&
+                         WSTOPSIG(status) != SIGSTOP
+                     ? WSTOPSIG(status)
+                     : 0;
+    ptrace(PTRACE_CONT, child, nullptr, signal);
+  }
+  return calls;
 }
 
 // Once a write has failed, the run ends: it does not convert the rest of
@@ -146,7 +175,7 @@ TEST(Failure, AFailedWriteEndsTheRunAtOnce) {
   std::string err = dir.path() + "/err";
   int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  pid_t child = start_bitplot(image, full, err);
+  pid_t child = start_bitplot(image, full, err, true);
   ASSERT_GT(child, 0);
   close(full);
   long writes = write_calls_of(child);
