@@ -114,7 +114,7 @@ constexpr rule rules[] = {
 // number, compares it, checks at most two arguments in four instructions
 // each, and allows; the head checks the architecture.
 constexpr int most = 8 + static_cast<int>(sizeof rules / sizeof rules[0]) * (3 + 2 * 6);
-constexpr int most_fills = 4;
+constexpr int most_fills = 6;
 
 struct program {
   sock_filter code[most];
