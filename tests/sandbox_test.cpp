@@ -434,7 +434,7 @@ TEST(Sandbox, NoExecutableMemoryThroughAPersonality) {
   pid_t child = fork_into_pipe(&from_child);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (personality(PER_LINUX | READ_IMPLIES_EXEC) == -1)
+    if (personality(READ_IMPLIES_EXEC) == -1)
       _exit(126);
     execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
     _exit(127);
