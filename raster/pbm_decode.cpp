@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,18 +26,42 @@ static bool is_space(int c) {
 
 static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-// A byte as it can be read in a message: itself when printable, else \xHH.
-static std::string show_byte(int c) {
-  if (c >= 0x20 && c < 0x7F)
-    return std::string(1, static_cast<char>(c));
-  return pm_escaped_byte(static_cast<unsigned char>(c));
+// The reason of a failure, formatted where it costs no allocation. A run
+// reports one failure, so one buffer serves.
+static char reason[512];
+
+static const char* say(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+static const char* say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(reason, sizeof reason, format, args);
+  va_end(args);
+  return reason;
+}
+
+// A byte as it can be read in a message: itself when printable, else \xHH,
+// in shown (room for 5).
+static const char* show_byte(int c, char* shown) {
+  if (c >= 0x20 && c < 0x7F) {
+    shown[0] = static_cast<char>(c);
+    shown[1] = '\0';
+  } else {
+    pm_put_escaped_byte(shown, static_cast<unsigned char>(c));
+    shown[4] = '\0';
+  }
+  return shown;
 }
 
 // The reason for a byte that could not be read: the system's error, or the
 // end of the input when there is none.
-static std::string read_failure(FILE* in, const std::string& at_end) {
+static const char* read_failure(FILE* in, const char* at_end) {
   if (std::ferror(in))
-    return std::string("read error: ") + std::strerror(errno);
+    return say("read error: %s", std::strerror(errno));
   return at_end;
 }
 
@@ -66,7 +91,8 @@ static int skip_separators(FILE* in) {
 }
 
 // Reads the magic number. Returns "" and sets *raw for P4, or the reason.
-static std::string read_magic(FILE* in, bool* raw) {
+static const char* read_magic(FILE* in, bool* raw) {
+  char a[5], b[5];
   int first = pbm_getc(in);
   if (first == EOF)
     return read_failure(in, "empty input");
@@ -78,46 +104,50 @@ static std::string read_magic(FILE* in, bool* raw) {
       std::ungetc(next, in);
       return "";
     }
-    return std::string("no white space after the magic number P") +
-           static_cast<char>(second) + " (found '" + show_byte(next) + "')";
+    return say("no white space after the magic number P%c (found '%s')",
+               static_cast<char>(second), show_byte(next, a));
   }
-  if (second == EOF)
-    return read_failure(in, "not a PBM image: it is the single byte \"" +
-                                show_byte(first) + "\"");
-  std::string start = show_byte(first) + show_byte(second);
+  if (second == EOF) {
+    if (std::ferror(in))
+      return read_failure(in, "");
+    return say("not a PBM image: it is the single byte \"%s\"", show_byte(first, a));
+  }
+  show_byte(first, a);
+  show_byte(second, b);
   if (first != 'P')
     second = 0;
   switch (second) {
   case '2':
   case '5':
-    return "not a PBM image: " + start + " is a greyscale image";
+    return say("not a PBM image: %s%s is a greyscale image", a, b);
   case '3':
   case '6':
-    return "not a PBM image: " + start + " is a colour image";
+    return say("not a PBM image: %s%s is a colour image", a, b);
   case '7':
     return "not a PBM image: P7 is an arbitrary map (PAM) image";
   default:
-    return "not a PBM image: it starts with \"" + start +
-           "\", not \"P1\" or \"P4\"";
+    return say("not a PBM image: it starts with \"%s%s\", not \"P1\" or \"P4\"", a, b);
   }
 }
 
 // Reads one header number after its leading separators; `what` names it in
 // messages. On success *terminator is the byte that ended the digits, or EOF.
-static std::string read_number(FILE* in, const char* what, int* value,
+static const char* read_number(FILE* in, const char* what, int* value,
                                int* terminator) {
+  char shown[5];
   int c = skip_separators(in);
-  if (c == EOF)
-    return read_failure(in, std::string("missing ") + what +
-                                " (end of input)");
+  if (c == EOF) {
+    if (std::ferror(in))
+      return read_failure(in, "");
+    return say("missing %s (end of input)", what);
+  }
   if (!is_digit(c))
-    return std::string("malformed ") + what + ": expected a digit, found '" +
-           show_byte(c) + "'";
+    return say("malformed %s: expected a digit, found '%s'", what, show_byte(c, shown));
   std::int64_t n = 0;
   for (; is_digit(c); c = pbm_getc(in)) {
     n = n * 10 + (c - '0');
     if (n > INT_MAX)
-      return std::string(what) + " does not fit a signed 32-bit integer";
+      return say("%s does not fit a signed 32-bit integer", what);
   }
   if (c == EOF && std::ferror(in))
     return read_failure(in, "");
@@ -127,20 +157,21 @@ static std::string read_number(FILE* in, const char* what, int* value,
 }
 
 // Checks the byte that ended the width: the height's separator must follow.
-static std::string check_width_end(FILE* in, int c, int width) {
+static const char* check_width_end(FILE* in, int c, int width) {
+  char shown[5];
   if (c == EOF || is_space(c) || c == '#') {
     if (c != EOF)
       std::ungetc(c, in);
     return "";
   }
-  return "malformed width: '" + show_byte(c) + "' after " +
-         std::to_string(width);
+  return say("malformed width: '%s' after %d", show_byte(c, shown), width);
 }
 
 // Consumes what separates the height from the raster. A raw raster starts
 // right after exactly one white-space byte, or after the line end that
 // closes a comment. A plain raster may be preceded by any separators.
-static std::string end_header(FILE* in, int c, bool raw, int height) {
+static const char* end_header(FILE* in, int c, bool raw, int height) {
+  char shown[5];
   if (c == EOF)
     return read_failure(in, "truncated header: end of input after the height");
   if (raw) {
@@ -150,15 +181,14 @@ static std::string end_header(FILE* in, int c, bool raw, int height) {
       return skip_comment(in) ? ""
                               : read_failure(in, "truncated header: end of "
                                                  "input in a comment");
-    return "no white space between the height and the raw raster (found '" +
-           show_byte(c) + "')";
+    return say("no white space between the height and the raw raster (found '%s')",
+               show_byte(c, shown));
   }
   if (is_space(c) || c == '#') {
     std::ungetc(c, in);
     return "";
   }
-  return "malformed height: '" + show_byte(c) + "' after " +
-         std::to_string(height);
+  return say("malformed height: '%s' after %d", show_byte(c, shown), height);
 }
 
 // Eight pixel bytes for each raster byte, most significant bit leftmost.
@@ -187,25 +217,22 @@ void pbm_expand_row(const unsigned char* packed, int cols, unsigned char* row) {
 
 
 // Reads a raw raster into image->pixels, counting placed rows in *done.
-static std::string read_raw(FILE* in, pbm_image* image, int* done) {
+static const char* read_raw(FILE* in, pbm_image* image, int* done) {
   size_t row_bytes = (static_cast<size_t>(image->cols) + 7) / 8;
   unsigned char* packed =
       static_cast<unsigned char*>(std::malloc(row_bytes > 0 ? row_bytes : 1));
   if (packed == nullptr)
     return pbm_out_of_memory;
-  std::string error;
+  const char* error = "";
   for (int r = 0; r < image->rows; ++r) {
     size_t got = std::fread(packed, 1, row_bytes, in);
     if (got < row_bytes) {
-      std::int64_t expected =
-          static_cast<std::int64_t>(row_bytes) * image->rows;
-      std::int64_t found = static_cast<std::int64_t>(row_bytes) * r +
-                           static_cast<std::int64_t>(got);
-      error = read_failure(
-          in, "truncated raster: expected " + std::to_string(expected) +
-                  " bytes (" + std::to_string(image->rows) + " rows of " +
-                  std::to_string(row_bytes) + "), found " +
-                  std::to_string(found));
+      long long expected = static_cast<long long>(row_bytes) * image->rows;
+      long long found = static_cast<long long>(row_bytes) * r + static_cast<long long>(got);
+      error = std::ferror(in)
+                  ? read_failure(in, "")
+                  : say("truncated raster: expected %lld bytes (%d rows of %zu), found %lld",
+                        expected, image->rows, row_bytes, found);
       break;
     }
     if (!row_blocks_place(image->pixels, image->cols, image->rows, r)) {
@@ -220,7 +247,7 @@ static std::string read_raw(FILE* in, pbm_image* image, int* done) {
 }
 
 // Reads a plain raster into image->pixels, counting placed rows in *done.
-static std::string read_plain(FILE* in, pbm_image* image, int* done) {
+static const char* read_plain(FILE* in, pbm_image* image, int* done) {
   for (int r = 0; r < image->rows; ++r) {
     if (!row_blocks_place(image->pixels, image->cols, image->rows, r))
       return pbm_out_of_memory;
@@ -233,18 +260,15 @@ static std::string read_plain(FILE* in, pbm_image* image, int* done) {
         continue;
       }
       if (ch == EOF) {
-        std::int64_t found = static_cast<std::int64_t>(r) * image->cols + c;
-        return read_failure(
-            in, "truncated raster: expected " +
-                    std::to_string(static_cast<std::int64_t>(image->cols) *
-                                   image->rows) +
-                    " pixels (" + std::to_string(image->rows) + " rows of " +
-                    std::to_string(image->cols) + "), found " +
-                    std::to_string(found));
+        if (std::ferror(in))
+          return read_failure(in, "");
+        return say("truncated raster: expected %lld pixels (%d rows of %d), found %lld",
+                   static_cast<long long>(image->cols) * image->rows, image->rows,
+                   image->cols, static_cast<long long>(r) * image->cols + c);
       }
-      return "bad pixel character '" + show_byte(ch) + "' at row " +
-             std::to_string(r + 1) + ", column " + std::to_string(c + 1) +
-             " (expected 0 or 1)";
+      char shown[5];
+      return say("bad pixel character '%s' at row %d, column %d (expected 0 or 1)",
+                 show_byte(ch, shown), r + 1, c + 1);
     }
   }
   return "";
@@ -256,28 +280,27 @@ void pbm_free_image(pbm_image* image) {
   image->pixels = nullptr;
 }
 
-std::string pbm_decode(FILE* in, int max_side, pbm_image* image) {
+const char* pbm_decode(FILE* in, int max_side, pbm_image* image) {
   bool raw = false;
-  std::string error = read_magic(in, &raw);
-  if (!error.empty())
+  const char* error = read_magic(in, &raw);
+  if (*error != '\0')
     return error;
   int cols = 0;
   int rows = 0;
   int c = 0;
   error = read_number(in, "width", &cols, &c);
-  if (error.empty())
+  if (*error == '\0')
     error = check_width_end(in, c, cols);
-  if (error.empty())
+  if (*error == '\0')
     error = read_number(in, "height", &rows, &c);
-  if (error.empty())
+  if (*error == '\0')
     error = end_header(in, c, raw, rows);
-  if (!error.empty())
+  if (*error != '\0')
     return error;
   if (cols > max_side || rows > max_side)
-    return "image is " + std::to_string(cols) + " x " + std::to_string(rows) +
-           " pixels, too large to plot: plot coordinates reach only " +
-           std::to_string(max_side - 1) + ", so neither side may exceed " +
-           std::to_string(max_side);
+    return say("image is %d x %d pixels, too large to plot: plot coordinates reach "
+               "only %d, so neither side may exceed %d",
+               cols, rows, max_side - 1, max_side);
 
   // The row table is bounded by max_side; the rows themselves come as the
   // input delivers them.
@@ -288,9 +311,9 @@ std::string pbm_decode(FILE* in, int max_side, pbm_image* image) {
   if (decoded.pixels == nullptr)
     error = pbm_out_of_memory;
   int done = 0;
-  if (error.empty())
+  if (*error == '\0')
     error = raw ? read_raw(in, &decoded, &done) : read_plain(in, &decoded, &done);
-  if (!error.empty()) {
+  if (*error != '\0') {
     if (decoded.pixels != nullptr)
       row_blocks_free(decoded.pixels, cols, rows, done);
     std::free(decoded.pixels);

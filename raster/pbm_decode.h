@@ -5,7 +5,6 @@
 #define BITPLOT_RASTER_PBM_DECODE_H
 
 #include <cstdio>
-#include <string>
 
 // A decoded bitmap: row pointers, each to cols pixel bytes (0 white,
 // 1 black). Row 0 is the top row. Rows lie in blocks of several rows, and
@@ -21,22 +20,21 @@ struct pbm_image {
 // side.
 inline constexpr int pbm_max_side = 32768;
 
-// The reason pbm_decode gives when memory runs out: short enough to be held
-// inside a std::string without an allocation of its own.
+// The reason pbm_decode gives when memory runs out: this very string.
 inline constexpr char pbm_out_of_memory[] = "out of memory";
 
 // Decodes the first image of in, plain (P1) or raw (P4), and reads nothing
 // past its raster. Returns "" on success, with *image filled and owned by
 // the caller. Otherwise returns the reason (for example "truncated raster:
-// ...") and leaves nothing allocated; once the header is read, a failure
+// ...", in a static buffer that the next call overwrites) and leaves
+// nothing allocated; nothing is allocated for the reason either; once the header is read, a failure
 // after it leaves the header's sizes in image->cols and image->rows. When
-// memory runs out the reason is pbm_out_of_memory, and nothing on that path
-// allocates. A width or height above max_side is refused as soon as the
+// memory runs out the reason is pbm_out_of_memory. A width or height above max_side is refused as soon as the
 // header is read, before any raster is read or allocated; the rows of a raw
 // raster are allocated in blocks of about 8 MiB as their bytes arrive, so a
 // header that claims more than the input holds costs at most one block
 // more than the input. A plain raster's rows are allocated as they start.
-std::string pbm_decode(FILE* in, int max_side, pbm_image* image);
+const char* pbm_decode(FILE* in, int max_side, pbm_image* image);
 
 // Expands one packed raw row, most significant bit leftmost, into exactly
 // cols pixel bytes at row; the padding bits of its last byte are ignored and

@@ -9,7 +9,6 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -25,19 +24,12 @@ static bool is_path_separator(char c) {
 #endif
 }
 
-// Writes c as the four characters \xHH at out.
-static void put_escaped_byte(char* out, unsigned char c) {
+void pm_put_escaped_byte(char* out, unsigned char c) {
   static const char hex[] = "0123456789abcdef";
   out[0] = '\\';
   out[1] = 'x';
   out[2] = hex[c >> 4];
   out[3] = hex[c & 0xF];
-}
-
-std::string pm_escaped_byte(unsigned char c) {
-  char shown[4];
-  put_escaped_byte(shown, c);
-  return std::string(shown, sizeof shown);
 }
 
 // The length of the valid UTF-8 sequence at p (2 to 4), or 0 when none
@@ -88,7 +80,7 @@ const char* pm_printable(const char* text) {
     }
     for (int i = 0; i < bytes; ++i) {
       if (control) {
-        put_escaped_byte(shown + n, p[i]);
+        pm_put_escaped_byte(shown + n, p[i]);
         n += 4;
       } else {
         shown[n++] = static_cast<char>(p[i]);

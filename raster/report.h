@@ -5,7 +5,6 @@
 #define BITPLOT_RASTER_REPORT_H
 
 #include <cstdio>
-#include <string>
 
 // text as a message may show it, so that a name can neither break the
 // message's one line nor send the terminal a control sequence: every byte
@@ -16,8 +15,9 @@
 // that the next call overwrites; a text too long for it ends in "...".
 const char* pm_printable(const char* text);
 
-// The byte c as the four characters \xHH, in lower-case hex.
-std::string pm_escaped_byte(unsigned char c);
+// Writes the byte c as the four characters \xHH, in lower-case hex, at
+// out (no terminating NUL).
+void pm_put_escaped_byte(char* out, unsigned char c);
 
 // Records the last path component of argv0, made printable, as the
 // program's name; a null or empty argv0 leaves the name "bitplot".
