@@ -19,7 +19,7 @@ DESTDIR ?=
 export BUILD PREFIX DESTDIR
 
 .PHONY: all check deps windows windows-zip sanitize fuzz bench install uninstall \
-        deb rpm release dist distcheck pictures cross-check check-i386 clean
+        deb rpm release dist distcheck pictures cross-check boot-check check-i386 clean
 
 # The Debian package of the sanitizer runtime of the clang installed.
 clang_rt = libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev
@@ -194,12 +194,16 @@ fuzz:
 # Speed and memory figures against cat of the same stream, and the Windows
 # program under wine against the Linux build where both are at hand; not
 # part of check.
+# The start-up is timed against a build without the sandbox as well, in
+# $(BUILD)-nosandbox; BASELINE=program times another build beside this one.
 bench: all
 	cmake --build "$$BUILD" -j $(JOBS) --target make_image probe
+	cmake -S . -B "$$BUILD-nosandbox" -DBITPLOT_SANDBOX=OFF -DBUILD_TESTING=OFF > /dev/null
+	cmake --build "$$BUILD-nosandbox" -j $(JOBS) --target bitplot
 	if command -v x86_64-w64-mingw32-g++ > /dev/null && command -v wine > /dev/null; then \
-	  $(MAKE) windows && bench/run.sh "$$BUILD" 9 "$$BUILD-windows/bitplot.exe"; \
+	  $(MAKE) windows && UNSANDBOXED="$$BUILD-nosandbox/bitplot" bench/run.sh "$$BUILD" 9 "$$BUILD-windows/bitplot.exe"; \
 	else \
-	  bench/run.sh "$$BUILD"; \
+	  UNSANDBOXED="$$BUILD-nosandbox/bitplot" bench/run.sh "$$BUILD"; \
 	fi
 
 # The tool built as a 32-bit x86 program, sandbox included, and the whole
@@ -217,6 +221,12 @@ cross-check: all
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
 	cross/check.sh "$$BUILD"
 
+# Debian's own kernels of arm64, armhf, ppc64el and s390x booted under
+# qemu-system, converting and refusing hostile calls inside the sandbox.
+boot-check: all
+	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs boot_init
+	cross/boot.sh "$$BUILD"
+
 clean:
 	rm -rf "$$BUILD" "$$BUILD-windows" "$$BUILD-sanitize" "$$BUILD-fuzz" \
-	  "$$BUILD-nogtest" "$$BUILD-i386"
+	  "$$BUILD-nogtest" "$$BUILD-i386" "$$BUILD-nosandbox"

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Boots Debian's own kernels of arm64, armhf, ppc64el and s390x under
+# qemu-system, each with a tiny initramfs: cross/boot_init as its init, the
+# tool cross-built with the sandbox required, and the cross-check's inputs.
+# Inside, every input is converted under the kernel's real seccomp, and the
+# calls a hijacked decoder would try are made inside the tool's filter.
+# The conversions must equal the native build's; each hostile call must
+# be refused (on s390x mappings are allowed, as the manual page says).
+# The kernels come from this machine's package archive, read from its apt
+# sources, into a private apt state: the system's is left alone.
+# Usage: cross/boot.sh NATIVE_BUILD_DIR [ARCH...]
+set -euo pipefail
+native=${1:?usage: cross/boot.sh NATIVE_BUILD_DIR [ARCH...]}
+native=$(cd "$native" && pwd)
+shift
+src=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2> /dev/null || echo 2)
+archs=("$@")
+[ ${#archs[@]} -gt 0 ] || archs=(arm64 armhf ppc64el s390x)
+
+# ARCH: compiler triplet, kernel package, qemu, machine, console.
+declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf
+  [ppc64el]=powerpc64le-linux-gnu [s390x]=s390x-linux-gnu)
+declare -A kernel_package=([arm64]=linux-image-arm64 [armhf]=linux-image-armmp
+  [ppc64el]=linux-image-powerpc64le [s390x]=linux-image-s390x)
+declare -A qemu=([arm64]="qemu-system-aarch64 -M virt -cpu cortex-a57"
+  [armhf]="qemu-system-arm -M virt" [ppc64el]="qemu-system-ppc64 -M pseries -cpu power9 -vga none"
+  [s390x]="qemu-system-s390x -M s390-ccw-virtio")
+declare -A console=([arm64]=ttyAMA0 [armhf]=ttyAMA0 [ppc64el]=hvc0 [s390x]=ttysclp0)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/inputs"
+"$native/make_inputs" "$work/inputs"
+cp "$src/examples/sun.pbm" "$work/inputs/"
+
+# What every kernel must give: the native build's conversions, and each
+# hostile call refused.
+"$native/boot_init" --host "$work/inputs" "$native/bitplot" > "$work/want"
+refused="Operation not permitted"
+probes() {
+  local map=$refused
+  [ "$1" != s390x ] || map=ok
+  printf '%s\n' "probe open a file: $refused" "probe write to another descriptor: $refused" \
+    "probe a socket: $refused" "probe fork: $refused" "probe execve: $refused" \
+    "probe a signal to another process: $refused" \
+    "probe executable anonymous memory: $map" "probe executable mapping of the input: $map" \
+    "probe mprotect: $refused" "probe anonymous memory: ok" "probe read the input: ok" \
+    "probe ended: 0"
+}
+
+# A private apt state for ARCH, from the machine's own sources.
+apt_for() {
+  local dir=$work/apt-$1
+  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial"
+  touch "$dir/status"
+  echo -o "Dir::State::Lists=$dir/lists" -o "Dir::Cache=$dir/cache" \
+    -o "Dir::State::status=$dir/status" -o "APT::Architecture=$1" -o "APT::Architectures::=$1" \
+    -o "APT::Sandbox::User=root"
+}
+
+failed=0
+for arch in "${archs[@]}"; do
+  start=$(date +%s)
+  t=${triplet[$arch]}
+  build=$native/boot-$arch
+  # The tool and the init, static, so that the initramfs needs no library.
+  cmake -S "$src" -B "$build" -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_CXX_COMPILER="$t-g++" \
+    -DCMAKE_SYSTEM_PROCESSOR="${t%%-*}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DBITPLOT_SANDBOX=ON -DCMAKE_EXE_LINKER_FLAGS=-static > "$work/$arch-cmake.log" ||
+    { cat "$work/$arch-cmake.log"; exit 1; }
+  cmake --build "$build" -j "$jobs" --target bitplot boot_init > /dev/null
+
+  # shellcheck disable=SC2207 # options without blanks
+  opts=($(apt_for "$arch"))
+  apt-get "${opts[@]}" -q update > "$work/$arch-apt.log" 2>&1 ||
+    { tail -n 5 "$work/$arch-apt.log"; exit 1; }
+  image=$(apt-cache "${opts[@]}" depends "${kernel_package[$arch]}" | sed -n 's/^  Depends: \(linux-image-.*\)$/\1/p' | head -n 1)
+  (cd "$work" && apt-get "${opts[@]}" -q download "$image:$arch" > /dev/null)
+  mkdir "$work/kernel-$arch"
+  dpkg-deb -x "$work"/linux-image-*_"$arch".deb "$work/kernel-$arch"
+  rm -f "$work"/linux-image-*_"$arch".deb
+  kernel=$(find "$work/kernel-$arch/boot" -name 'vmlinu[xz]-*' | head -n 1)
+
+  root=$work/root-$arch
+  mkdir -p "$root"
+  cp -r "$work/inputs" "$root/"
+  cp "$build/boot_init" "$root/init"
+  cp "$build/bitplot" "$root/bitplot"
+  (cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) > "$work/initrd-$arch"
+
+  # shellcheck disable=SC2086 # the machine's words
+  timeout 300 ${qemu[$arch]} -m 512 -nographic -no-reboot -nic none -kernel "$kernel" \
+    -initrd "$work/initrd-$arch" -append "console=${console[$arch]} panic=-1 quiet" \
+    < /dev/null > "$work/$arch.console" 2>&1 || true
+  tr -d '\r' < "$work/$arch.console" > "$work/$arch.lines"
+  grep '^result ' "$work/$arch.lines" > "$work/$arch.got" || true
+  grep '^probe ' "$work/$arch.lines" > "$work/$arch.probes" || true
+  verdict=ok
+  if ! grep -q '^boot-init: done' "$work/$arch.lines"; then
+    verdict="did not finish"
+    tail -n 20 "$work/$arch.lines"
+  elif ! diff "$work/want" "$work/$arch.got" > "$work/$arch.diff"; then
+    verdict="conversions differ from the native build's"
+    head -n 20 "$work/$arch.diff"
+  elif ! probes "$arch" | diff - "$work/$arch.probes"; then
+    verdict="a hostile call was not refused"
+  elif ! grep -qx 'sandbox: seccomp' "$work/$arch.lines"; then
+    verdict="the build under test has no sandbox"
+  fi
+  [ "$verdict" = ok ] || failed=1
+  echo "boot-check: $arch ($(basename "$kernel")): $(wc -l < "$work/$arch.got") conversions, $(wc -l < "$work/$arch.probes") probes, $(( $(date +%s) - start )) s: $verdict"
+done
+exit $failed
