@@ -328,6 +328,65 @@ TEST(Sandbox, TheFilterLoadsWithNoMemoryLeft) {
   EXPECT_EQ(said, "");
 }
 
+// Each allocation of a whole run, made to fail in turn: every run either
+// converts, inside the filter, or reports one line and writes nothing on
+// standard output; none crashes, hangs or goes on unfiltered.
+TEST(Sandbox, EveryAllocationThatFailsEndsInOneLineOrAFilteredRun) {
+  SKIP_WITHOUT_SANDBOX();
+#if !defined(BITPLOT_FAIL_ALLOC)
+  GTEST_SKIP() << "no allocator shim in this build (sanitizers)";
+#else
+  scratch_dir dir;
+  std::mt19937 random(14);
+  picture noise = random_picture(300, 200, 0.5, random);
+  std::string want = space_bytes(0, 0, 299, 199) + runs_pixel_by_pixel(noise);
+  for (const auto& [spelling, image] : {std::pair<std::string, std::string>{"raw", pbm_raw(noise)},
+                                        {"plain", pbm_plain(noise)}}) {
+    dir.write("image.pbm", image);
+    // The run, its standard error split into the shim's lines and the rest.
+    struct shimmed {
+      run_result r;
+      std::string shim;
+    };
+    auto run = [&](long n) {
+      shimmed s{run_shell(dir, "BITPLOT_FAIL_ALLOC=" + std::to_string(n) +
+                                   " LD_PRELOAD='" BITPLOT_FAIL_ALLOC "' " +
+                                   bitplot_command() + " image.pbm"),
+                ""};
+      std::string rest;
+      std::istringstream lines(s.r.err);
+      for (std::string line; std::getline(lines, line);)
+        (line.rfind("shim: ", 0) == 0 ? s.shim : rest) += line + "\n";
+      s.r.err = rest;
+      return s;
+    };
+    shimmed counted = run(0);
+    ASSERT_EQ(counted.r.status, 0) << counted.r.err;
+    ASSERT_TRUE(counted.r.out == want);
+    ASSERT_EQ(counted.shim.find("unfiltered"), std::string::npos) << counted.shim;
+    long calls = std::atol(counted.shim.c_str() + 6);
+    ASSERT_GT(calls, 0) << counted.shim;
+    int converted = 0, reported = 0;
+    for (long n = 1; n <= calls; ++n) {
+      auto [r, shim] = run(n);
+      if (r.status == 0) {
+        ++converted;
+        EXPECT_TRUE(r.out == want) << spelling << ", allocation " << n;
+        EXPECT_EQ(shim.find("unfiltered"), std::string::npos) << spelling << ", allocation " << n;
+        continue;
+      }
+      ++reported;
+      EXPECT_EQ(r.status, 1) << spelling << ", allocation " << n << ": " << r.err;
+      EXPECT_EQ(r.out, "") << spelling << ", allocation " << n;
+      EXPECT_TRUE(r.err.rfind("bitplot: ", 0) == 0 && r.err.find('\n') == r.err.size() - 1)
+          << spelling << ", allocation " << n << ": " << r.err;
+    }
+    std::printf("%s: %ld allocations: %d runs converted, %d reported\n", spelling.c_str(),
+                calls, converted, reported);
+  }
+#endif
+}
+
 #if defined(__x86_64__)
 // How a child ended that made getpid through the 32-bit entry of an x86-64
 // kernel, inside the filter or not.
