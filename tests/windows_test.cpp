@@ -10,10 +10,12 @@
 
 namespace {
 
-// wine and its settings: no debug chatter, no Mono or Gecko prompts for a
-// console program, and a UTF-8 locale, in which wine reads the Unix names
+// wine and its settings: its server's directory beside the prefix, not in
+// /tmp, where wine would leave it; no debug chatter, no Mono or Gecko
+// prompts for a console program, and a UTF-8 locale, in which wine reads the Unix names
 // and arguments it hands to Windows programs.
-const std::string wine = "WINEPREFIX='" BITPLOT_WINE_PREFIX "' WINEDEBUG=-all "
+const std::string wine = "WINEPREFIX='" BITPLOT_WINE_PREFIX "' TMPDIR='" BITPLOT_WINE_PREFIX
+                         "-tmp' WINEDEBUG=-all "
                          "WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 wine ";
 
 std::string wine_bitplot(const std::string& args,

@@ -6,10 +6,12 @@
 # for all the runs. stop: end that server.
 # Usage: wine_prefix.sh start|stop PREFIX
 set -eu
-export TMPDIR=/tmp LC_ALL=C WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# The server's directory goes beside the prefix: wine leaves it behind,
+# and the tests leave nothing in /tmp.
+export TMPDIR="$2-tmp" LC_ALL=C WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 case $1 in
 start)
-  mkdir -p "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX" "$TMPDIR"
   # A server left by an earlier run that was cut short would keep the wait
   # below waiting.
   wineserver -k > /dev/null 2>&1 || true
