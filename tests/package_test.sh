@@ -78,7 +78,9 @@ lintian)
   need lintian lintian
   make_deb
   # lintian exits 0 when no tag of the levels given to --fail-on was found,
-  # and 2 when it could not check the package at all.
+  # and 2 when it could not check the package at all. Its caches of ELF
+  # data stay behind in TMPDIR: the test's own, not /tmp.
+  export TMPDIR="$tmp"
   lintian --fail-on error,warning "$deb" > "$tmp/lintian.log" 2>&1 ||
     { cat "$tmp/lintian.log"; fail "lintian: errors or warnings"; }
   lintian --fail-on info --pedantic -I \
