@@ -43,6 +43,19 @@ static inline std::uint64_t black_mask(const unsigned char* p, int n) {
   return mask;
 }
 
+// The trailing zeros of bits. Where the machine's words are 32 bits, the
+// halves are counted apart: the compiler would call a helper in libgcc_s
+// for each run otherwise, a library the program would need at run time.
+static inline int trailing_zeros(std::uint64_t bits) {
+#if UINTPTR_MAX == 0xFFFFFFFFu
+  auto low = static_cast<std::uint32_t>(bits);
+  return low != 0 ? std::countr_zero(low)
+                  : 32 + std::countr_zero(static_cast<std::uint32_t>(bits >> 32));
+#else
+  return std::countr_zero(bits);
+#endif
+}
+
 // Whether a write to standard output has failed. Once one has, the scan
 // stops: every byte after the hole would be wasted, and on a pipe that is
 // non-blocking a later write could get through and hand the reader a
@@ -89,15 +102,15 @@ void plot_row_runs(const unsigned char* const* image, int row, int cols,
     std::uint64_t starts = black & ~(black << 1 | before >> 63);
     std::uint64_t ends = black & ~(black >> 1 | after << 63);
     if (open && ends != 0) {
-      if (!plot_run(open_start, base + std::countr_zero(ends), y))
+      if (!plot_run(open_start, base + trailing_zeros(ends), y))
         return;
       ends &= ends - 1;
       open = false;
     }
     // Every end left has its start in this block, in the same order.
     while (ends != 0) {
-      int first = base + std::countr_zero(starts);
-      int last = base + std::countr_zero(ends);
+      int first = base + trailing_zeros(starts);
+      int last = base + trailing_zeros(ends);
       starts &= starts - 1;
       ends &= ends - 1;
       if (!plot_run(first, last, y))
@@ -105,7 +118,7 @@ void plot_row_runs(const unsigned char* const* image, int row, int cols,
     }
     if (starts != 0) {
       open = true;
-      open_start = base + std::countr_zero(starts);
+      open_start = base + trailing_zeros(starts);
     }
     before = black;
     black = after;
