@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#endif
 
 // Not every C runtime defines the test (Microsoft's has only the bits).
 #if !defined(S_ISDIR)
@@ -29,6 +33,50 @@ const char* pm_input_name(FILE* in) {
 }
 
 #if defined(_WIN32)
+// What Windows said when a file would not open, as a Linux build would
+// say it, or in words of its own where C has none: the C runtime turns a
+// folder, a file another program holds and a bad name alike into EACCES
+// or EINVAL.
+static const char* open_failure(const wchar_t* wide, DWORD error) {
+  DWORD attributes = GetFileAttributesW(wide);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::strerror(EISDIR);
+  switch (error) {
+  case ERROR_SHARING_VIOLATION:
+  case ERROR_LOCK_VIOLATION:
+    return "the file is in use by another program";
+  case ERROR_INVALID_NAME:
+    return "not a valid file name: Windows forbids < > : \" | ? * and control characters in names";
+  case ERROR_FILENAME_EXCED_RANGE:
+    return std::strerror(ENAMETOOLONG);
+  case ERROR_BAD_NETPATH:
+  case ERROR_BAD_NET_NAME:
+  case ERROR_NETNAME_DELETED:
+    return "the network path was not found";
+  default:
+    return std::strerror(errno);
+  }
+}
+
+// Whether the last component of name, its extension aside, is one of the
+// device names Windows reserves in every folder.
+static bool is_device_name(const char* name) {
+  const char* base = name;
+  for (const char* p = name; *p != '\0'; ++p)
+    if (*p == '/' || *p == '\\' || *p == ':')
+      base = p + 1;
+  size_t length = std::strcspn(base, ".");
+  static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};
+  for (const char* device : devices)
+    if (length == 3 && _strnicmp(base, device, 3) == 0)
+      return true;
+  return length == 4 && (_strnicmp(base, "COM", 3) == 0 || _strnicmp(base, "LPT", 3) == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+static const char device_reason[] =
+    "a device, not a file (Windows reserves names such as CON and NUL)";
+
 // Names are UTF-8 here and UTF-16 to the system: the narrow fopen would
 // read them in the ANSI code page and lose what it cannot spell.
 static FILE* open_for_reading(const char* name) {
@@ -36,21 +84,27 @@ static FILE* open_for_reading(const char* name) {
   if (wide == nullptr)
     pm_fail(name, "out of memory");
   FILE* in = _wfopen(wide, L"rb");
-  int error = errno;
+  if (in == nullptr)
+    pm_fail(name, is_device_name(name) ? device_reason : open_failure(wide, GetLastError()));
   std::free(wide);
-  errno = error;
+  // A device name (CON, NUL, COM1, ...) opens whatever folder it is in.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in)))) == FILE_TYPE_CHAR)
+    pm_fail(name, device_reason);
   return in;
 }
 #else
-static FILE* open_for_reading(const char* name) { return std::fopen(name, "rb"); }
+static FILE* open_for_reading(const char* name) {
+  FILE* in = std::fopen(name, "rb");
+  if (in == nullptr)
+    pm_fail(name, std::strerror(errno));
+  return in;
+}
 #endif
 
 FILE* pm_openr(const char* name) {
   if (std::strcmp(name, "-") == 0)
     return stdin;
   FILE* in = open_for_reading(name);
-  if (in == nullptr)
-    pm_fail(name, std::strerror(errno));
   // Some systems open a directory for reading; say what it is now rather
   // than report a puzzling read error later.
   struct stat st;

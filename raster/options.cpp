@@ -2,6 +2,7 @@
 // The options every run understands, taken out of the command line before
 // the tool counts its operands.
 #include "raster/report.h"
+#include "raster/text_out.h"
 #include "tool/raster.h"
 
 #include <cstdlib>
@@ -17,6 +18,21 @@ static const char description[] =
     "32768, the reach of plot coordinates. Standard output may not be a\n"
     "terminal: redirect it to a file or a plot filter.\n"
     "\n"
+#if defined(_WIN32)
+    "Exit status: 0 after a complete conversion, 1 after any failure, which\n"
+    "is reported in one line on standard error: a program reading the\n"
+    "stream that quits gives \"standard output: Broken pipe\", a full disk\n"
+    "\"standard output: No space left on device\". Without pbmfile in a\n"
+    "console window, the image is read from the keyboard: end it with\n"
+    "Ctrl+Z, then Enter. Ctrl+C stops the run.\n"
+    "\n"
+    "options:\n"
+    "  -h, --help, /?  print this help and exit\n"
+    "  --version       print the version, and whether this build runs\n"
+    "                  sandboxed, and exit\n"
+    "  --              end of options: a later argument that starts with -\n"
+    "                  is a file name; - alone is still standard input\n";
+#else
     "Exit status: 0 after a complete conversion, 1 after any failure, which\n"
     "is reported in one line on standard error. A reader that leaves ends\n"
     "the run by SIGPIPE, as for any filter.\n"
@@ -27,6 +43,7 @@ static const char description[] =
     "               sandboxed, and exit\n"
     "  --           end of options: a later argument that starts with - is\n"
     "               a file name; - alone is still standard input\n";
+#endif
 
 // Help and version go to standard output; a failed write there must not
 // pass for success.
@@ -37,7 +54,7 @@ static const char description[] =
 
 [[noreturn]] static void print_help() {
   pm_print_usage(stdout, bitplot_synopsis);
-  std::fputs(description, stdout);
+  pm_put_text(stdout, description);
   exit_after_stdout();
 }
 
@@ -50,8 +67,7 @@ static const char sandbox_kind[] = "none";
 #endif
 
 [[noreturn]] static void print_version() {
-  std::puts("bitplot " BITPLOT_VERSION);
-  std::printf("sandbox: %s\n", sandbox_kind);
+  pm_message(stdout, "bitplot " BITPLOT_VERSION "\nsandbox: %s\n", sandbox_kind);
   exit_after_stdout();
 }
 
@@ -69,6 +85,11 @@ void pbm_init(int* argcp, char** argv) {
   bool options = true;
   for (int i = 1; i < *argcp; ++i) {
     const char* arg = argv[i];
+#if defined(_WIN32)
+    // Windows programs' own way to ask for help; no file can be named so.
+    if (options && std::strcmp(arg, "/?") == 0)
+      print_help();
+#endif
     if (options && arg[0] == '-' && arg[1] != '\0') {
       if (std::strcmp(arg, "--") == 0) {
         options = false;

@@ -27,10 +27,24 @@ static size_t whole_characters(const char* text, size_t n, size_t limit) {
   return limit;
 }
 
+// To a file or a pipe, each line end is CR LF, as in every Windows
+// program's text; the streams are binary, so it is written here.
+static void put_crlf_text(FILE* out, const char* text) {
+  for (const char* line = text; *line != '\0';) {
+    const char* end = std::strchr(line, '\n');
+    size_t length = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
+    std::fwrite(line, 1, length, out);
+    if (end == nullptr)
+      return;
+    std::fputs("\r\n", out);
+    line = end + 1;
+  }
+}
+
 void pm_put_text(FILE* out, const char* text) {
   HANDLE console = console_of(out);
   if (console == nullptr) {
-    std::fputs(text, out);
+    put_crlf_text(out, text);
     return;
   }
   std::fflush(out);

@@ -7,7 +7,8 @@
 
 // Writes the UTF-8 text to out. On Windows, where out is a console, the
 // text goes to it as UTF-16, which every console shows whatever its code
-// page; to a file or a pipe it goes as the UTF-8 bytes themselves.
+// page; to a file or a pipe it goes as the UTF-8 bytes themselves, each
+// line end as CR LF.
 // Allocates nothing: texts longer than 4096 characters are written in
 // pieces.
 void pm_put_text(FILE* out, const char* text);

@@ -73,7 +73,7 @@ TEST(Windows, WildcardOperandIsExpandedByTheStartUp) {
   run_result r = run_shell(dir, wine_bitplot("'*.pbm'"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "usage: bitplot [pbmfile]\n");
+  EXPECT_EQ(r.err, "usage: bitplot [pbmfile]\r\n");
   r = run_shell(dir, wine_bitplot("'one.*'"));
   EXPECT_EQ(r.status, 0) << r.err;
 }
@@ -148,7 +148,7 @@ TEST(Windows, MissingFileIsReported) {
   run_result r = run_shell(dir, wine_bitplot("nosuch.pbm"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bitplot: nosuch.pbm: No such file or directory\n");
+  EXPECT_EQ(r.err, "bitplot: nosuch.pbm: No such file or directory\r\n");
 }
 
 // Names outside any ANSI code page: Cyrillic, CJK with a Latin accent, and
@@ -199,7 +199,7 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
     }
     run_result r = run_shell(dir, wine + "bitplot.exe \"$(cat missing)\"");
     EXPECT_EQ(r.status, 1) << n.what;
-    EXPECT_EQ(r.err, "bitplot: nosuch-" + n.name + ": No such file or directory\n")
+    EXPECT_EQ(r.err, "bitplot: nosuch-" + n.name + ": No such file or directory\r\n")
         << n.what << ": " << hex(r.err);
     // In a console window (a terminal wine makes a console of) the name
     // must show as its characters, not as code-page bytes.
@@ -221,7 +221,7 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
   // Several matches are several operands, whatever their names.
   run_result r = run_shell(dir, wine + "bitplot.exe '*.pbm'");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "usage: bitplot [pbmfile]\n");
+  EXPECT_EQ(r.err, "usage: bitplot [pbmfile]\r\n");
 }
 
 // A reader that leaves: the run ends at once, saying so.
@@ -233,7 +233,48 @@ TEST(Windows, AReaderThatLeavesIsABrokenPipe) {
       dir, "{ " + wine_bitplot("big.pbm") + "; echo $? > status; } | head -c 100 > /dev/null; "
            "exit $(cat status)");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "bitplot: standard output: Broken pipe\n");
+  EXPECT_EQ(r.err, "bitplot: standard output: Broken pipe\r\n");
+}
+
+// What a Windows user can meet, in the words that say what happened, each
+// message one line ending in CR LF as Windows text does; /? is the help.
+TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
+  scratch_dir dir;
+  ASSERT_EQ(run_shell(dir, "mkdir afolder").status, 0);
+  const std::string invalid =
+      "not a valid file name: Windows forbids < > : \" | ? * and control characters in names";
+  const std::string device = "a device, not a file (Windows reserves names such as CON and NUL)";
+  struct {
+    const char* what;
+    std::string arg;
+    std::string err;
+  } cases[] = {
+      {"a folder", "afolder", "bitplot: afolder: Is a directory\r\n"},
+      {"a forbidden character", "a|b.pbm", "bitplot: a|b.pbm: " + invalid + "\r\n"},
+      {"another", "a<b.pbm", "bitplot: a<b.pbm: " + invalid + "\r\n"},
+      {"NUL", "NUL", "bitplot: NUL: " + device + "\r\n"},
+      {"CON", "CON", "bitplot: CON: " + device + "\r\n"},
+      {"COM1 with an extension", "com1.pbm", "bitplot: com1.pbm: " + device + "\r\n"},
+      {"a missing file", "nosuch.pbm", "bitplot: nosuch.pbm: No such file or directory\r\n"},
+      {"two operands", "a b", "usage: bitplot [pbmfile]\r\n"},
+  };
+  for (const auto& c : cases) {
+    run_result r = run_shell(dir, wine_bitplot(c.arg == "a b" ? c.arg : "'" + c.arg + "'") +
+                                      " < /dev/null");
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what << ": " << hex(r.err);
+    EXPECT_EQ(r.out, "") << c.what;
+  }
+  run_result help = run_shell(dir, wine_bitplot("'/?'"));
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: bitplot [pbmfile]\r\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("Ctrl+Z, then Enter"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("SIGPIPE"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("\n"), help.out.find("\r\n") + 1) << hex(help.out);
+  run_result version = run_shell(dir, wine_bitplot("--version"));
+  EXPECT_EQ(version.out.rfind("bitplot " BITPLOT_WINDOWS_VERSION, 0), 0u) << version.out;
+  EXPECT_EQ(version.out.substr(version.out.find("\r\n")), "\r\nsandbox: none\r\n")
+      << hex(version.out);
 }
 
 } // namespace

@@ -25,13 +25,15 @@ static void set_binary_streams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
-// text in UTF-8, in memory that lasts the run; an unpaired surrogate
-// becomes U+FFFD.
+// Too early for the raster layer's messages: written here, with the CR LF
+// of Windows text.
 [[noreturn]] static void no_memory() {
-  std::fputs("bitplot: command line: out of memory\n", stderr);
+  std::fputs("bitplot: command line: out of memory\r\n", stderr);
   std::exit(EXIT_FAILURE);
 }
 
+// text in UTF-8, in memory that lasts the run; an unpaired surrogate
+// becomes U+FFFD.
 static char* utf8_of(const wchar_t* text) {
   int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
   char* utf8 = size > 0 ? static_cast<char*>(std::malloc(size)) : nullptr;
