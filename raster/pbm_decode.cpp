@@ -227,12 +227,14 @@ static const char* read_raw(FILE* in, pbm_image* image, int* done) {
   for (int r = 0; r < image->rows; ++r) {
     size_t got = std::fread(packed, 1, row_bytes, in);
     if (got < row_bytes) {
-      long long expected = static_cast<long long>(row_bytes) * image->rows;
-      long long found = static_cast<long long>(row_bytes) * r + static_cast<long long>(got);
+      // At most 4096 x 32768 bytes: a long holds them on every system, and
+      // every C runtime prints one.
+      long expected = static_cast<long>(row_bytes) * image->rows;
+      long found = static_cast<long>(row_bytes) * r + static_cast<long>(got);
       error = std::ferror(in)
                   ? read_failure(in, "")
-                  : say("truncated raster: expected %lld bytes (%d rows of %zu), found %lld",
-                        expected, image->rows, row_bytes, found);
+                  : say("truncated raster: expected %ld bytes (%d rows of %d), found %ld",
+                        expected, image->rows, static_cast<int>(row_bytes), found);
       break;
     }
     if (!row_blocks_place(image->pixels, image->cols, image->rows, r)) {
@@ -262,9 +264,10 @@ static const char* read_plain(FILE* in, pbm_image* image, int* done) {
       if (ch == EOF) {
         if (std::ferror(in))
           return read_failure(in, "");
-        return say("truncated raster: expected %lld pixels (%d rows of %d), found %lld",
-                   static_cast<long long>(image->cols) * image->rows, image->rows,
-                   image->cols, static_cast<long long>(r) * image->cols + c);
+        // At most 32768 x 32768 pixels, which a 32-bit long holds.
+        return say("truncated raster: expected %ld pixels (%d rows of %d), found %ld",
+                   static_cast<long>(image->cols) * image->rows, image->rows,
+                   image->cols, static_cast<long>(r) * image->cols + c);
       }
       char shown[5];
       return say("bad pixel character '%s' at row %d, column %d (expected 0 or 1)",
