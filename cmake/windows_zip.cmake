@@ -10,9 +10,11 @@ set(stage ${BINARY_DIR}/windows-zip)
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage})
 
-# The manual's Windows text: -rW1 leaves out what holds on Linux only.
+# The manual's Windows text: -rW1 leaves out what holds on Linux only, and
+# -rHY=0 keeps groff from hyphenating, which in plain text would break
+# words and literals across lines.
 execute_process(
-  COMMAND ${GROFF} -man -Tascii -P-cbou -rW1 ${BINARY_DIR}/bitplot.1
+  COMMAND ${GROFF} -man -Tascii -P-cbou -rW1 -rHY=0 ${BINARY_DIR}/bitplot.1
   OUTPUT_VARIABLE manual RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "groff could not format the manual page")

@@ -5,6 +5,7 @@
 // built from the same sources as the native build.
 #include "support.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -117,6 +118,16 @@ TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
   EXPECT_EQ(manual.find("| plot"), std::string::npos);
   EXPECT_NE(manual.find("It has no sandbox"), std::string::npos);
   EXPECT_NE(manual.find("VIEWING THE STREAM"), std::string::npos);
+  EXPECT_NE(manual.find("Ctrl+Z, then Enter"), std::string::npos);
+  EXPECT_EQ(manual.find("SIGPIPE"), std::string::npos);
+  // Plain text: no word hyphenated at a line's end, and nothing of a
+  // Debian system.
+  std::string text = read_file(dir.path() + "/bitplot.txt");
+  for (size_t at = text.find("-\r\n"); at != std::string::npos; at = text.find("-\r\n", at + 1))
+    EXPECT_FALSE(at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1])))
+        << "hyphenated: " << text.substr(at > 20 ? at - 20 : 0, 24);
+  EXPECT_EQ(manual.find("/usr/"), std::string::npos);
+  EXPECT_EQ(manual.find("zless"), std::string::npos);
   // The program is stripped and carries its version resource: type 16,
   // with the name, the version and the licence in UTF-16.
   r = run_shell(dir, "x86_64-w64-mingw32-objdump -hpt bitplot.exe");
@@ -275,6 +286,32 @@ TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
   EXPECT_EQ(version.out.rfind("bitplot " BITPLOT_WINDOWS_VERSION, 0), 0u) << version.out;
   EXPECT_EQ(version.out.substr(version.out.find("\r\n")), "\r\nsandbox: none\r\n")
       << hex(version.out);
+}
+
+// The Windows README's recipe for pictures, as it stands there, with the
+// Windows program under wine and ImageMagick 6's convert standing in for
+// ImageMagick 7's magick: the same stream as the Linux build's.
+TEST(Windows, TheReadmeRecipeForPicturesWorks) {
+  std::string missing = missing_program("convert", "imagemagick");
+  if (!missing.empty())
+    GTEST_SKIP() << missing;
+  std::string readme = read_file(BITPLOT_WINDOWS_README);
+  size_t at = readme.find("\n  magick ");
+  ASSERT_NE(at, std::string::npos);
+  std::string recipe = readme.substr(at + 3, readme.find('\n', at + 1) - at - 3);
+  scratch_dir dir;
+  ASSERT_EQ(run_shell(dir, "cp '" BITPLOT_WINDOWS_EXE "' bitplot.exe && "
+                           "convert -size 40x30 xc:none -fill gray10 -draw 'circle 20,15 20,4' photo.png")
+                .status,
+            0);
+  dir.write("recipe.sh", "magick() { convert \"$@\"; }\n"
+                         "bitplot() { " + wine + "./bitplot.exe \"$@\"; }\n" + recipe + "\n");
+  run_result r = run_shell(dir, "sh ./recipe.sh && convert photo.png -background white -flatten "
+                                "-threshold 50% pbm:- | " + bitplot_command() + " > linux.plot");
+  ASSERT_EQ(r.status, 0) << recipe << ": " << r.err;
+  std::string stream = read_file(dir.path() + "/photo.plot");
+  EXPECT_GT(stream.size(), 9u);
+  EXPECT_TRUE(stream == read_file(dir.path() + "/linux.plot")) << recipe;
 }
 
 } // namespace
