@@ -215,8 +215,8 @@ check-i386:
 	cmake --build "$$BUILD-i386" -j $(JOBS)
 	cd "$$BUILD-i386" && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
-# The tool built for s390x and i686, run under qemu-user against the native
-# build on the same inputs; the two builds live inside $(BUILD).
+# The tool built for s390x, run under qemu-user against the native build on
+# the same inputs; the build lives inside $(BUILD).
 cross-check: all
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
 	cross/check.sh "$$BUILD"
