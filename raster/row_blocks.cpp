@@ -10,7 +10,13 @@
 #include <sys/mman.h>
 #endif
 
-static const std::size_t block_bytes = std::size_t{8} << 20;
+static std::size_t block_bytes = std::size_t{8} << 20;
+
+std::size_t row_blocks_set_block_bytes(std::size_t bytes) {
+  std::size_t before = block_bytes;
+  block_bytes = bytes;
+  return before;
+}
 
 // A row of no columns counts as one byte, so that no block is empty.
 static std::size_t row_bytes(int cols) {

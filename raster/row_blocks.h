@@ -9,6 +9,8 @@
 #ifndef BITPLOT_RASTER_ROW_BLOCKS_H
 #define BITPLOT_RASTER_ROW_BLOCKS_H
 
+#include <cstddef>
+
 // Sets table[r] to row r of an image of rows rows of cols pixel bytes.
 // Rows must be placed in order from 0; the first row of each block holds
 // the block's address. Returns false, leaving table[r] unset, when memory
@@ -17,5 +19,10 @@ bool row_blocks_place(unsigned char** table, int cols, int rows, int r);
 
 // Releases the blocks that hold the first placed rows of table.
 void row_blocks_free(unsigned char** table, int cols, int rows, int placed);
+
+// Sets the size of a block, about 8 MiB unless set, and returns the one it
+// replaces: the tests make blocks small to cross their edges in small
+// images. Only between images.
+std::size_t row_blocks_set_block_bytes(std::size_t bytes);
 
 #endif

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // What the decoder accepts and what it refuses, and why.
 #include "raster/pbm_decode.h"
+#include "raster/row_blocks.h"
 #include "support.h"
 
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -177,6 +179,47 @@ TEST(PbmExpandRow, WritesExactlyTheRowsPixels) {
       EXPECT_EQ(row[c], bits[c] - '0') << cols << " columns, pixel " << c;
     for (int c = cols; c < 32; ++c)
       EXPECT_EQ(row[c], 0xEE) << cols << " columns: byte " << c << " written";
+  }
+}
+
+// Rows carved from blocks: with blocks made small, images of a few
+// hundred bytes cross many block edges, the last block short. Every row
+// must hold its pixels, and the rows of a block must follow one another.
+TEST(PbmDecode, RowsAcrossManyBlocks) {
+  std::mt19937 random(31);
+  struct {
+    int cols, rows;
+    size_t block;
+  } cases[] = {{37, 50, 100}, {8, 9, 16}, {64, 7, 64}, {5, 40, 7}, {100, 3, 50}};
+  for (const auto& c : cases) {
+    picture want = random_picture(c.cols, c.rows, 0.5, random);
+    for (const std::string& bytes : {pbm_raw(want), pbm_plain(want)}) {
+      std::string label = std::to_string(c.cols) + " x " + std::to_string(c.rows) +
+                          ", blocks of " + std::to_string(c.block) +
+                          (bytes[1] == '4' ? ", raw" : ", plain");
+      FILE* in = std::tmpfile();
+      std::fwrite(bytes.data(), 1, bytes.size(), in);
+      std::rewind(in);
+      size_t before = row_blocks_set_block_bytes(c.block);
+      pbm_image image{};
+      std::string error = pbm_decode(in, pbm_max_side, &image);
+      std::fclose(in);
+      ASSERT_EQ(error, "") << label;
+      int per_block = static_cast<int>(c.block / static_cast<size_t>(c.cols));
+      if (per_block < 1)
+        per_block = 1;
+      for (int r = 0; r < c.rows; ++r) {
+        std::string row;
+        for (int x = 0; x < c.cols; ++x)
+          row += image.pixels[r][x] == 1 ? '#' : '.';
+        EXPECT_EQ(row, want[static_cast<size_t>(r)]) << label << ", row " << r;
+        if (r % per_block != 0) {
+          EXPECT_EQ(image.pixels[r], image.pixels[r - 1] + c.cols) << label << ", row " << r;
+        }
+      }
+      pbm_free_image(&image);
+      row_blocks_set_block_bytes(before);
+    }
   }
 }
 
