@@ -1,0 +1,44 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Prints how close other programs' drawings of bitplot's streams come to
+# the bitmaps, for the README's recipes that are not exact: plotutils' SVG
+# rasterised by rsvg-convert, on solid shapes, noise and scattered single
+# pixels, and the BoundingBox of plotutils' PostScript of a single pixel.
+# These are figures of plotutils and rsvg, not of bitplot: the suite checks
+# bitplot's stream and the exact PNG round trip instead.
+# Usage: doc/fidelity.sh BITPLOT
+set -eu
+bitplot=${1:?usage: doc/fidelity.sh BITPLOT}
+for tool in plot convert rsvg-convert; do
+  command -v "$tool" > /dev/null || { echo "fidelity: needs $tool (plotutils, imagemagick, librsvg2-bin)" >&2; exit 1; }
+done
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+convert -size 200x100 xc:white -fill black -draw "circle 100,50 100,10" \
+  -draw "rectangle 10,10 60,90" -draw "polygon 150,90 190,10 199,90" \
+  -threshold 50% shapes-200x100.pbm
+convert -size 37x300 xc:white -fill black -draw "circle 18,150 18,135" \
+  -draw "rectangle 5,10 30,100" -draw "polygon 0,200 36,290 0,299" \
+  -threshold 50% shapes-37x300.pbm
+convert -seed 1 -size 200x100 xc: +noise Random -colorspace gray -threshold 50% noise-200x100.pbm
+convert -seed 2 -size 37x300 xc: +noise Random -colorspace gray -threshold 50% noise-37x300.pbm
+convert -size 200x100 xc:white -fx "i % 7 == 3 && j % 5 == 2 ? 0 : 1" -threshold 50% dots-200x100.pbm
+for image in shapes-200x100 shapes-37x300 noise-200x100 noise-37x300 dots-200x100; do
+  size=${image#*-}
+  width=${size%x*}
+  height=${size#*x}
+  # The README's SVG recipe: the image's proportions, lines one row thick.
+  "$bitplot" "$image.pbm" |
+    plot -l -T svg --page-size "a,xsize=$(awk -v w="$width" 'BEGIN { print w / 100 }')in,ysize=$(awk -v h="$height" 'BEGIN { print h / 100 }')in" \
+      -W "$(awk -v w="$width" 'BEGIN { print 1 / w }')" > "$image.svg"
+  rsvg-convert -w "$width" -h "$height" -b white "$image.svg" -o "$image-svg.png"
+  convert "$image-svg.png" -threshold 50% "$image-svg.pbm"
+  off=$(compare -metric AE "$image.pbm" "$image-svg.pbm" null: 2>&1 || true)
+  black=$(convert "$image.pbm" -format '%[fx:round(w*h*(1-mean))]' info:)
+  kept=$(convert "$image-svg.pbm" -format '%[fx:round(w*h*(1-mean))]' info:)
+  echo "SVG of $image: $off of $((width * height)) pixels differ; $black black, $kept after"
+done
+printf 'P1\n3 3\n0 0 0\n0 1 0\n0 0 0\n' > pixel.pbm
+"$bitplot" pixel.pbm | plot -l -T ps --page-size "a,xsize=3in,ysize=3in" -W 0.333 > pixel.ps
+echo "PostScript of a single pixel: $(grep -m 1 '^%%BoundingBox' pixel.ps)"
