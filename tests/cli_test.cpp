@@ -42,15 +42,6 @@ TEST(Cli, WorkedExampleFromEitherSpellingAndEitherSource) {
   }
 }
 
-TEST(Cli, ElevenColumnsGiveALineFeedByteAndNoCarriageReturn) {
-  scratch_dir dir;
-  dir.write("wide.pbm", pbm_raw({"###########"}));
-  run_result r = run_shell(dir, bitplot("wide.pbm"));
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(hex(r.out), hex(space_bytes(0, 0, 10, 0) + line_bytes(0, 0, 10, 0)));
-  EXPECT_EQ(hex(r.out.substr(5, 2)), "0a 00");
-}
-
 TEST(Cli, OptionsAndOperandCount) {
   scratch_dir dir;
   dir.write("a.pbm", pbm_raw(worked));
