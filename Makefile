@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Thin front end to CMake, for GNU make: each recipe is the cmake, ctest or
-# cpack commands a plain CMake user would type. The native build lives in
-# $(BUILD); the Windows, sanitizer and fuzzer builds beside it, in
-# $(BUILD)-windows, $(BUILD)-sanitize and $(BUILD)-fuzz. An existing build
-# directory keeps the type and options it was configured with.
+# cpack commands a plain CMake user would type, or a script of the
+# project's own named in it. The native build lives in $(BUILD); the other
+# builds beside it, in $(BUILD)-windows, -sanitize, -fuzz, -i386 and
+# -nosandbox; the cross builds inside it. An existing build directory
+# keeps the type and options it was configured with.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// How the raster layer names the program in its messages. Nothing here
-// allocates memory, so that running out of it can still be reported.
+// The raster layer's messages: the program's name, names made printable,
+// the usage line, and failures reported in one line before the exit.
+// Nothing here allocates memory, so that running out of it can still be
+// reported.
 #ifndef BITPLOT_RASTER_REPORT_H
 #define BITPLOT_RASTER_REPORT_H
 
