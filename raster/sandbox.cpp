@@ -110,10 +110,11 @@ constexpr rule rules[] = {
     {__NR_exit_group, 0, {}},
 };
 
-// Room for the longest program the rules make: each rule loads the call
-// number, compares it, checks at most two arguments in four instructions
-// each, and allows; the head checks the architecture.
-constexpr int most = 8 + static_cast<int>(sizeof rules / sizeof rules[0]) * (3 + 2 * 6);
+// Room for the longest program the rules make: the head, a search tree
+// of at most two instructions and a refusal for each call, and each rule's
+// argument checks in at most six instructions each, with its verdict.
+constexpr int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);
+constexpr int most = 8 + rule_count * (3 + 2 + 2 * 6 + 1);
 constexpr int most_fills = 6;
 
 struct program {
@@ -126,6 +127,8 @@ struct program {
   int fills[most_fills];
   fill filled[most_fills];
   int fill_count;
+  // Whether every jump reaches its target: BPF's jumps span 255 at most.
+  bool jumps_fit;
 };
 
 constexpr sock_filter statement(std::uint16_t code, std::uint32_t k) {
@@ -136,63 +139,137 @@ constexpr sock_filter jump(std::uint16_t code, std::uint32_t k, std::uint8_t jt,
   return {code, jt, jf, k};
 }
 
+// The calls the rules name, each once, in ascending order.
+struct call_list {
+  long calls[rule_count];
+  int count;
+};
+
+constexpr call_list sorted_calls() {
+  call_list list{};
+  for (const rule& r : rules) {
+    int at = 0;
+    while (at < list.count && list.calls[at] < r.call)
+      ++at;
+    if (at < list.count && list.calls[at] == r.call)
+      continue;
+    for (int i = list.count; i > at; --i)
+      list.calls[i] = list.calls[i - 1];
+    list.calls[at] = r.call;
+    ++list.count;
+  }
+  return list;
+}
+
+constexpr call_list calls = sorted_calls();
+
+// Jumps from the search tree to the blocks of rules, set once the blocks
+// have their places.
+struct fixups {
+  int at[rule_count];
+  int call[rule_count];
+  int count;
+};
+
+constexpr void emit(program& p, sock_filter insn) { p.code[p.length++] = insn; }
+
+// A binary search over calls[lo, hi) on the call number in A: a few
+// comparisons a call, so that the kernel, which runs the filter for every
+// call number when it is loaded to learn which it may cache, is quick.
+constexpr void emit_tree(program& p, fixups& f, int lo, int hi) {
+  if (hi - lo <= 2) {
+    for (int i = lo; i < hi; ++i) {
+      f.at[f.count] = p.length;
+      f.call[f.count++] = i;
+      emit(p, jump(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(calls.calls[i]), 0, 0));
+    }
+    emit(p, statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+    return;
+  }
+  int mid = (lo + hi) / 2;
+  int split = p.length;
+  emit(p, jump(BPF_JMP | BPF_JGE | BPF_K, static_cast<std::uint32_t>(calls.calls[mid]), 0, 0));
+  emit_tree(p, f, lo, mid);
+  p.code[split].jt = static_cast<std::uint8_t>(p.length - split - 1);
+  emit_tree(p, f, mid, hi);
+}
+
+// One rule's argument checks, each on both words of its argument; a check
+// that fails goes on to the next rule for the same call. Ends in allowing
+// the call.
+constexpr void emit_rule(program& p, const rule& r) {
+  int misses[2 * 2] = {};
+  int miss_count = 0;
+  for (int i = 0; i < r.count; ++i) {
+    const check& c = r.checks[i];
+    const std::uint32_t words[2][3] = {
+        {arg_low(c.arg), static_cast<std::uint32_t>(c.mask),
+         static_cast<std::uint32_t>(c.value)},
+        {arg_high(c.arg), static_cast<std::uint32_t>(c.mask >> 32),
+         static_cast<std::uint32_t>(c.value >> 32)}};
+    for (const auto& [offset, mask, value] : words) {
+      emit(p, statement(BPF_LD | BPF_W | BPF_ABS, offset));
+      if (mask != ~0u)
+        emit(p, statement(BPF_ALU | BPF_AND | BPF_K, mask));
+      // A filled value is a descriptor or a process id: its high word is
+      // 0, its low word is the run's.
+      if (c.filled != fill::none && offset == arg_low(c.arg)) {
+        p.fills[p.fill_count] = p.length;
+        p.filled[p.fill_count++] = c.filled;
+      }
+      misses[miss_count++] = p.length;
+      emit(p, jump(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 0));
+    }
+  }
+  emit(p, statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  for (int i = 0; i < miss_count; ++i)
+    p.code[misses[i]].jf = static_cast<std::uint8_t>(p.length - misses[i] - 1);
+}
+
 // The filter: the architecture first (another one's numbers mean other
-// calls, so a call through a foreign entry kills the process), then each
-// rule in turn, a rule that does not match falling through to the next;
-// what no rule allows fails with EPERM.
+// calls, so a call through a foreign entry kills the process), then a
+// search for the call's number, then the rules of that call in turn; what
+// no rule allows fails with EPERM.
 constexpr program build_program() {
   program p{};
-  auto emit = [&p](sock_filter insn) { p.code[p.length++] = insn; };
-  emit(statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
-  emit(jump(BPF_JMP | BPF_JEQ | BPF_K, bitplot_audit_arch, 1, 0));
+  p.jumps_fit = true;
+  emit(p, statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
+  emit(p, jump(BPF_JMP | BPF_JEQ | BPF_K, bitplot_audit_arch, 1, 0));
   p.kills[p.kill_count++] = p.length;
-  emit(statement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+  emit(p, statement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+  emit(p, statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
 #if defined(__x86_64__)
   // x32 calls come through the same entry with this bit set: the program
   // makes none.
-  emit(statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
-  emit(jump(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1));
+  emit(p, jump(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1));
   p.kills[p.kill_count++] = p.length;
-  emit(statement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+  emit(p, statement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
 #endif
-  for (const rule& r : rules) {
-    // Instructions whose false branch must reach the next rule.
-    int misses[1 + 2 * 2] = {};
-    int miss_count = 0;
-    emit(statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
-    misses[miss_count++] = p.length;
-    emit(jump(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(r.call), 0, 0));
-    for (int i = 0; i < r.count; ++i) {
-      const check& c = r.checks[i];
-      const std::uint32_t words[2][3] = {
-          {arg_low(c.arg), static_cast<std::uint32_t>(c.mask),
-           static_cast<std::uint32_t>(c.value)},
-          {arg_high(c.arg), static_cast<std::uint32_t>(c.mask >> 32),
-           static_cast<std::uint32_t>(c.value >> 32)}};
-      for (const auto& [offset, mask, value] : words) {
-        emit(statement(BPF_LD | BPF_W | BPF_ABS, offset));
-        if (mask != ~0u)
-          emit(statement(BPF_ALU | BPF_AND | BPF_K, mask));
-        // A filled value is a descriptor or a process id: its high word
-        // is 0, its low word is the run's.
-        if (c.filled != fill::none && offset == arg_low(c.arg)) {
-          p.fills[p.fill_count] = p.length;
-          p.filled[p.fill_count++] = c.filled;
-        }
-        misses[miss_count++] = p.length;
-        emit(jump(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 0));
-      }
+  fixups f{};
+  emit_tree(p, f, 0, calls.count);
+  int block[rule_count] = {};
+  for (int i = 0; i < calls.count; ++i) {
+    block[i] = p.length;
+    bool unconditional = false;
+    for (const rule& r : rules) {
+      if (r.call != calls.calls[i])
+        continue;
+      emit_rule(p, r);
+      unconditional = unconditional || r.count == 0;
     }
-    emit(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    for (int i = 0; i < miss_count; ++i)
-      p.code[misses[i]].jf = static_cast<std::uint8_t>(p.length - misses[i] - 1);
+    if (!unconditional)
+      emit(p, statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
   }
-  emit(statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+  for (int i = 0; i < f.count; ++i) {
+    int distance = block[f.call[i]] - f.at[i] - 1;
+    p.jumps_fit = p.jumps_fit && distance <= 255;
+    p.code[f.at[i]].jt = static_cast<std::uint8_t>(distance);
+  }
   return p;
 }
 
 constexpr program filter = build_program();
-static_assert(filter.length <= most && filter.fill_count <= most_fills);
+static_assert(filter.length <= most && filter.fill_count <= most_fills && filter.jumps_fit);
 
 // The kernel's seccomp call, which not every C library wraps.
 long seccomp_call(unsigned int operation, unsigned int flags, void* args) {
