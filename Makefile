@@ -62,9 +62,9 @@ windows-zip: windows
 install: all
 	DESTDIR="$$DESTDIR" cmake --install "$$BUILD" --prefix "$$PREFIX"
 
-# Removes what make install writes for this PREFIX and DESTDIR, and nothing
-# else, whatever happened since the install.
-uninstall: all
+# Removes what make install writes for this PREFIX and DESTDIR, and the
+# directories it made, and nothing else; it builds nothing.
+uninstall:
 	DESTDIR="$$DESTDIR" cmake -DBUILD_DIR="$$BUILD" -DPREFIX="$$PREFIX" \
 	  -P cmake/uninstall.cmake
 

@@ -1,43 +1,70 @@
 # SPDX-License-Identifier: MIT
-# Removes what an install of the build in BUILD_DIR writes under PREFIX,
-# staged under the environment's DESTDIR if one is set, and nothing else:
-# the list comes from a fresh install of the same build into a scratch
-# directory, so it holds whatever happened since (another install, a
-# clean build directory). The project's own documentation directory goes
-# too once it is empty; directories shared with other programs stay.
+# Removes what make install writes under PREFIX, staged under the
+# environment's DESTDIR if one is set, and nothing else, building nothing:
+# the program, its manual page and its documentation, by their names, in
+# the directories the build in BUILD_DIR was configured with (GNU's
+# defaults when there is none). Then the directories that the install
+# made, as cmake/install_record.cmake recorded them, once they are empty,
+# and the project's own documentation directory once it is empty; a
+# directory that was there before the install stays.
 # Run: cmake -DBUILD_DIR=build -DPREFIX=/usr/local -P cmake/uninstall.cmake
 cmake_minimum_required(VERSION 3.20)
 if("${BUILD_DIR}" STREQUAL "" OR "${PREFIX}" STREQUAL "")
   message(FATAL_ERROR "uninstall: give -DBUILD_DIR=... and -DPREFIX=...")
 endif()
 set(destdir "$ENV{DESTDIR}")
-string(RANDOM LENGTH 12 tag)
-get_filename_component(build_dir "${BUILD_DIR}" ABSOLUTE)
-set(scratch "${build_dir}/uninstall-${tag}")
-file(REMOVE_RECURSE "${scratch}")
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${scratch}"
-          "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
-  OUTPUT_QUIET RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  file(REMOVE_RECURSE "${scratch}")
-  message(FATAL_ERROR "uninstall: could not list what an install writes")
+if(EXISTS "${BUILD_DIR}/CMakeCache.txt")
+  load_cache("${BUILD_DIR}" READ_WITH_PREFIX CACHED_
+             CMAKE_INSTALL_BINDIR CMAKE_INSTALL_MANDIR CMAKE_INSTALL_DOCDIR)
 endif()
-file(GLOB_RECURSE written LIST_DIRECTORIES false RELATIVE "${scratch}" "${scratch}/*")
-file(REMOVE_RECURSE "${scratch}")
-foreach(path IN LISTS written)
-  set(target "${destdir}/${path}")
-  if(EXISTS "${target}" OR IS_SYMLINK "${target}")
-    message(STATUS "rm ${target}")
-    file(REMOVE "${target}")
+# GNUInstallDirs caches an empty value where its default holds.
+foreach(pair "BINDIR=bin" "MANDIR=share/man" "DOCDIR=share/doc/bitplot")
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 name)
+  list(GET pair 1 default)
+  if("${CACHED_CMAKE_INSTALL_${name}}" STREQUAL "")
+    set(CACHED_CMAKE_INSTALL_${name} "${default}")
   endif()
 endforeach()
-list(FILTER written INCLUDE REGEX "/NEWS\\.md$")
-if(written)
-  get_filename_component(docdir "${destdir}/${written}" DIRECTORY)
-  file(GLOB left "${docdir}/*")
-  if(IS_DIRECTORY "${docdir}" AND NOT left)
-    message(STATUS "rmdir ${docdir}")
-    file(REMOVE_RECURSE "${docdir}")
+# where(VAR DIR): DIR under the prefix, or as it is if absolute, staged.
+function(where var dir)
+  if(IS_ABSOLUTE "${dir}")
+    set(${var} "${destdir}${dir}" PARENT_SCOPE)
+  else()
+    set(${var} "${destdir}${PREFIX}/${dir}" PARENT_SCOPE)
   endif()
+endfunction()
+where(bindir "${CACHED_CMAKE_INSTALL_BINDIR}")
+where(mandir "${CACHED_CMAKE_INSTALL_MANDIR}/man1")
+where(docdir "${CACHED_CMAKE_INSTALL_DOCDIR}")
+foreach(path "${bindir}/bitplot" "${mandir}/bitplot.1.gz" "${mandir}/bitplot.1"
+        "${docdir}/LICENSE" "${docdir}/NEWS.md")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "rm ${path}")
+    file(REMOVE "${path}")
+  endif()
+endforeach()
+# rmdir_if_empty(DIR)
+function(rmdir_if_empty dir)
+  if(IS_DIRECTORY "${dir}")
+    file(GLOB left "${dir}/*" "${dir}/.*")
+    if(NOT left)
+      message(STATUS "rmdir ${dir}")
+      file(REMOVE "${dir}")
+      file(REMOVE_RECURSE "${dir}")
+    endif()
+  endif()
+endfunction()
+rmdir_if_empty("${docdir}")
+string(MD5 key "${destdir}|${PREFIX}")
+set(record "${BUILD_DIR}/install-records/${key}")
+if(EXISTS "${record}")
+  file(STRINGS "${record}" made)
+  # Deepest first, so that a parent is empty once its children are gone.
+  list(SORT made)
+  list(REVERSE made)
+  foreach(dir IN LISTS made)
+    rmdir_if_empty("${dir}")
+  endforeach()
+  file(REMOVE "${record}")
 endif()
