@@ -27,7 +27,8 @@ test_name="package_test $part"
 
 # make_deb: the .deb in $tmp, its path in $deb.
 make_deb() {
-  need dpkg-deb dpkg-dev
+  # cpack works out the dependencies with dpkg-shlibdeps.
+  need dpkg-shlibdeps dpkg-dev
   case $sandboxed in
   ON | TRUE | 1) ;;
   *) echo "a build without the sandbox, which cpack refuses to package: skipped"; exit 77 ;;
