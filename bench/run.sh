@@ -4,11 +4,17 @@
 # cat empties, runs alternating, and prints a Markdown table. Given the
 # Windows program and with wine present, it then times that under wine
 # against the Linux build on some of the same pages, in a second table.
+# First of all it times the start-up: loops of runs on icons, sandboxed
+# and not, against the same loops of /bin/true and cat. UNSANDBOXED names
+# a build of the program without the sandbox; BASELINE another build (an
+# earlier release, say) to time beside this one on the 8000 x 8000 page.
 # Usage: bench/run.sh BUILD_DIR [RUNS [WINDOWS_EXE]]
 set -euo pipefail
 build=${1:?usage: bench/run.sh BUILD_DIR [RUNS [WINDOWS_EXE]]}
 runs=${2:-9}
 windows_exe=${3:-}
+unsandboxed=${UNSANDBOXED:-}
+baseline=${BASELINE:-}
 mkdir -p "$build/bench"
 work=$(cd "$build/bench" && pwd)
 
@@ -31,6 +37,40 @@ for _ in $(seq 11); do
   shell_runs+=("$(seconds true)")
 done
 shell=$(printf '%s\n' "${shell_runs[@]}" | median)
+
+# Start-up. Each figure is the median of RUNS loops of 200 runs in one
+# shell, per run; the last line a batch of 10,000 runs on 64 x 64 icons.
+per_run() {
+  local times=()
+  for _ in $(seq "$runs"); do
+    times+=("$(seconds "for i in \$(seq 200); do $1 > /dev/null; done")")
+  done
+  printf '%s\n' "${times[@]}" | median | awk -v s="$shell" '{ printf "%.3f\n", ($1 - s) / 200 * 1000 }'
+}
+echo "Start-up, ms a run (loops of 200 runs):"
+echo
+echo "| icon | bitplot | unsandboxed | sandbox's cost | baseline | cat | /bin/true | bitplot / true |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+for side in 1 64; do
+  icon=$work/icon-$side.pbm
+  [ -s "$icon" ] || "$build/make_image" noise "$side" "$side" > "$icon"
+  b=$(per_run "'$build/bitplot' '$icon'")
+  u=-
+  [ -z "$unsandboxed" ] || u=$(per_run "'$unsandboxed' '$icon'")
+  o=-
+  [ -z "$baseline" ] || o=$(per_run "'$baseline' '$icon'")
+  c=$(per_run "cat '$icon'")
+  t=$(per_run "/bin/true '$icon'")
+  awk -v side="$side" -v b="$b" -v u="$u" -v o="$o" -v c="$c" -v t="$t" 'BEGIN {
+    cost = u == "-" ? "-" : sprintf("%.3f", b - u)
+    printf "| %d x %d | %.3f | %s | %s | %s | %.3f | %.3f | %.2f |\n", side, side, b, u, cost, o, c, t, b / t
+  }'
+done
+batch=$(seconds "for i in \$(seq 10000); do '$build/bitplot' '$work/icon-64.pbm' > /dev/null; done")
+batch_true=$(seconds "for i in \$(seq 10000); do /bin/true '$work/icon-64.pbm' > /dev/null; done")
+awk -v b="$batch" -v t="$batch_true" 'BEGIN {
+  printf "\n10,000 icons of 64 x 64: %.1f s (/bin/true: %.1f s)\n\n", b, t
+}'
 
 images=(
   "noise 4000 4000"
@@ -71,6 +111,24 @@ for entry in "${images[@]}"; do
       k, b / 1e6, t, b / 1e6 / t, c, t / c, u, rss / 1024, 1.1 * px / 1048576 + 16
   }'
 done
+
+# The same page through another build, runs alternating, ratios to cat.
+if [ -n "$baseline" ]; then
+  image=$work/noise-8000x8000.pbm
+  stream=$work/noise-8000x8000.plot
+  this=() other=() floor=()
+  for _ in $(seq "$runs"); do
+    this+=("$(seconds "'$build/bitplot' '$image' | cat > /dev/null")")
+    other+=("$(seconds "'$baseline' '$image' | cat > /dev/null")")
+    floor+=("$(seconds "cat '$stream' | cat > /dev/null")")
+  done
+  t=$(printf '%s\n' "${this[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
+  o=$(printf '%s\n' "${other[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
+  c=$(printf '%s\n' "${floor[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
+  awk -v t="$t" -v o="$o" -v c="$c" -v b="$baseline" 'BEGIN {
+    printf "\nnoise 8000x8000 beside %s: this %.3f s (%.2f of cat), that %.3f s (%.2f of cat)\n", b, t, t / c, o, o / c
+  }'
+fi
 
 # Linear in the pixels: each noise size has four times the pixels of the last.
 for measure in wall cpu; do
