@@ -343,14 +343,16 @@ TEST(Sandbox, EveryAllocationThatFailsEndsInOneLineOrAFilteredRun) {
   for (const auto& [spelling, image] : {std::pair<std::string, std::string>{"raw", pbm_raw(noise)},
                                         {"plain", pbm_plain(noise)}}) {
     dir.write("image.pbm", image);
+    // The dynamic loader splits LD_PRELOAD at blanks: the shim is preloaded
+    // from the scratch directory, whatever the build's path.
+    ASSERT_EQ(run_shell(dir, "cp '" BITPLOT_FAIL_ALLOC "' shim.so").status, 0);
     // The run, its standard error split into the shim's lines and the rest.
     struct shimmed {
       run_result r;
       std::string shim;
     };
     auto run = [&](long n) {
-      shimmed s{run_shell(dir, "BITPLOT_FAIL_ALLOC=" + std::to_string(n) +
-                                   " LD_PRELOAD='" BITPLOT_FAIL_ALLOC "' " +
+      shimmed s{run_shell(dir, "BITPLOT_FAIL_ALLOC=" + std::to_string(n) + " LD_PRELOAD=\"$PWD/shim.so\" " +
                                    bitplot_command() + " image.pbm"),
                 ""};
       std::string rest;
