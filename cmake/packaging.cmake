@@ -7,8 +7,9 @@
 #   debian  the machine-readable copyright file and the Debian changelog,
 #           for the .deb alone (a plain install leaves them out).
 # A packager may override BITPLOT_CONTACT (the .deb's maintainer, the RPM's
-# packager, and the changelogs' trailers); the RPM names no Group, Vendor
-# or Packager of the project's own.
+# packager, and the changelogs' trailers); the RPM names no Packager of
+# the project's own. Everything is said through CPack's documented
+# variables, with CPack's own spec template.
 
 # The Debian copyright file in the machine-readable format, its licence
 # terms taken from LICENSE.
@@ -63,8 +64,11 @@ set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_SUMMARY "Convert PBM bitmaps to Unix plot(5) streams")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${bitplot_description}")
 set(CPACK_RPM_PACKAGE_AUTOREQ ON)
-# No Group or Vendor: distributions set them, and Group is deprecated.
-set(CPACK_RPM_USER_BINARY_SPECFILE "${PROJECT_SOURCE_DIR}/packaging/bitplot-rpm.in")
+# CPack's template always has Group and Vendor: a group from the list
+# RPM systems have used, and the project itself rather than CPack's
+# default ("Humanity").
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Multimedia")
+set(CPACK_PACKAGE_VENDOR "bitplot developers")
 # The directories of the file system belong to the system's own package;
 # this one owns only its documentation directory.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
