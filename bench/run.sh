@@ -147,7 +147,10 @@ if [ -z "$windows_exe" ] || [ ! -f "$windows_exe" ] || ! command -v wine > /dev/
   echo "No Windows comparison: it needs wine (Debian package wine) and the Windows program."
   exit 0
 fi
-export WINEPREFIX=$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# The prefix and wine's server directory in the benchmark's own folder,
+# made here: a fresh clone has neither.
+export WINEPREFIX=$work/wine-prefix TMPDIR=$work/wine-tmp WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+mkdir -p "$WINEPREFIX" "$TMPDIR"
 # One server for all the runs (it ends two minutes after the last), and a
 # first run that makes the prefix.
 wineserver -k 2> /dev/null || true
@@ -161,19 +164,24 @@ wine_start=$(printf '%s\n' "${wine_runs[@]}" | median)
 echo
 echo "Windows program under wine (its start, $(awk -v s="$wine_start" 'BEGIN { printf "%.3f", s }') s, taken off):"
 echo
-echo "| image | Linux s | wine s | wine / Linux |"
-echo "|---|---:|---:|---:|"
+echo "| image | to a file: Linux s | wine s | wine / Linux | to a pipe: Linux s | wine s | wine / Linux |"
+echo "|---|---:|---:|---:|---:|---:|---:|"
 for name in noise-4000x4000 noise-16000x16000 document-16000x16000; do
   image=$work/$name.pbm
-  linux=() windows=()
+  linux_file=() windows_file=() linux_pipe=() windows_pipe=()
   for _ in $(seq "$runs"); do
-    linux+=("$(seconds "'$build/bitplot' '$image' | cat > /dev/null")")
-    windows+=("$(seconds "wine '$windows_exe' '$image' | cat > /dev/null")")
+    linux_file+=("$(seconds "'$build/bitplot' '$image' > '$work/out.plot'")")
+    windows_file+=("$(seconds "wine '$windows_exe' '$image' > '$work/out.plot'")")
+    linux_pipe+=("$(seconds "'$build/bitplot' '$image' | cat > /dev/null")")
+    windows_pipe+=("$(seconds "wine '$windows_exe' '$image' | cat > /dev/null")")
   done
-  l=$(printf '%s\n' "${linux[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
-  w=$(printf '%s\n' "${windows[@]}" | median | awk -v s="$wine_start" '{ print $1 - s }')
-  awk -v k="${name/-/ }" -v l="$l" -v w="$w" 'BEGIN {
-    printf "| %s | %.3f | %.3f | %.2f |\n", k, l, w, w / l
+  rm -f "$work/out.plot"
+  lf=$(printf '%s\n' "${linux_file[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
+  wf=$(printf '%s\n' "${windows_file[@]}" | median | awk -v s="$wine_start" '{ print $1 - s }')
+  lp=$(printf '%s\n' "${linux_pipe[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
+  wp=$(printf '%s\n' "${windows_pipe[@]}" | median | awk -v s="$wine_start" '{ print $1 - s }')
+  awk -v k="${name/-/ }" -v lf="$lf" -v wf="$wf" -v lp="$lp" -v wp="$wp" 'BEGIN {
+    printf "| %s | %.3f | %.3f | %.2f | %.3f | %.3f | %.2f |\n", k, lf, wf, wf / lf, lp, wp, wp / lp
   }'
 done
 wineserver -k
