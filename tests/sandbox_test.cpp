@@ -449,29 +449,48 @@ int seccomp_filters(const std::string& status) {
   return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 18);
 }
 
-// The binary is caught with its standard output a full pipe that nobody
-// reads yet: it has written, so it is past the sandbox, and it cannot
-// finish. It must carry one filter more than this test was started with:
-// a filter inherited from a container or a service manager is not its own.
+// The real binary on image, caught with its standard output a full pipe
+// that nobody reads yet: it has written, so it is past the decoding and
+// the sandbox, and it cannot finish. What /proc/PID/FILE said then, the
+// whole stream and how the run ended. persona is the personality it is
+// started with, inherited across exec.
+struct caught_run {
+  std::string proc;
+  std::string stream;
+  int status;
+};
+
+caught_run run_caught(const std::string& image, const std::string& file,
+                      unsigned long persona = PER_LINUX) {
+  int from_child = -1;
+  pid_t child = fork_into_pipe(&from_child);
+  if (child == 0) {
+    if (personality(persona) == -1)
+      _exit(126);
+    execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  caught_run run{"", "", -1};
+  char first = 0;
+  if (child < 0 || read(from_child, &first, 1) != 1)
+    return run;
+  run.proc = read_file("/proc/" + std::to_string(child) + "/" + file);
+  auto [rest, status] = wait_for(child, from_child);
+  run.stream = first + rest;
+  run.status = status;
+  return run;
+}
+
+// It must carry one filter more than this test was started with: a filter
+// inherited from a container or a service manager is not its own.
 TEST(Sandbox, TheBinaryRunsInsideIt) {
   SKIP_WITHOUT_SANDBOX();
   scratch_dir dir;
   std::mt19937 random(12);
   picture noise = random_picture(1000, 1000, 0.5, random);
   std::string image = dir.write("noise.pbm", pbm_raw(noise, 1));
-  int from_child = -1;
-  pid_t child = fork_into_pipe(&from_child);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  char first = 0;
-  ASSERT_EQ(read(from_child, &first, 1), 1);
-  std::string status = read_file("/proc/" + std::to_string(child) + "/status");
-  auto [rest, exit_status] = wait_for(child, from_child);
+  auto [status, stream, exit_status] = run_caught(image, "status");
   ASSERT_NE(exit_status, -1);
-  std::string stream = first + rest;
   EXPECT_NE(status.find("\nSeccomp:\t2\n"), std::string::npos) << status;
   int own = seccomp_filters(read_file("/proc/self/status"));
   ASSERT_GE(own, 0) << "this kernel does not count seccomp filters";
@@ -491,20 +510,7 @@ TEST(Sandbox, NoExecutableMemoryThroughAPersonality) {
   std::mt19937 random(13);
   picture noise = random_picture(2000, 1000, 0.5, random);
   std::string image = dir.write("noise.pbm", pbm_raw(noise, 1));
-  int from_child = -1;
-  pid_t child = fork_into_pipe(&from_child);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (personality(READ_IMPLIES_EXEC) == -1)
-      _exit(126);
-    execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // Stopped at a full pipe, past the decoding.
-  char first = 0;
-  ASSERT_EQ(read(from_child, &first, 1), 1);
-  std::string maps = read_file("/proc/" + std::to_string(child) + "/maps");
-  auto [rest, exit_status] = wait_for(child, from_child);
+  auto [maps, stream, exit_status] = run_caught(image, "maps", READ_IMPLIES_EXEC);
   EXPECT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 0) << exit_status;
   // Anonymous mappings of 1 MiB or more: the rows, and the heap.
   int large = 0;
