@@ -9,7 +9,7 @@
 # A packager may override BITPLOT_CONTACT (the .deb's maintainer, the RPM's
 # packager, and the changelogs' trailers); the RPM names no Packager of
 # the project's own. Everything is said through CPack's documented
-# variables, with CPack's own spec template.
+# variables, with CPack's own RPM template.
 
 # The Debian copyright file in the machine-readable format, its licence
 # terms taken from LICENSE.

@@ -27,7 +27,7 @@ packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
   qemu-system-arm qemu-system-ppc qemu-system-misc cpio"
 i386_packages="libseccomp-dev:i386 libgtest-dev:i386 libstdc++6:i386"
 
-[ "$(id -u)" = 0 ] || { echo "install-deps: run as root (apt-get installs for the system)" >&2; exit 1; }
+[ "$(id -u)" = 0 ] || { echo "install-deps: run as root: the packages are the system's" >&2; exit 1; }
 updated=
 # install PACKAGE...: those not yet installed.
 install() {
