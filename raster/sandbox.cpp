@@ -36,9 +36,13 @@ constexpr std::uint32_t arg_high(int i) {
          (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 4 : 0);
 }
 
-// What a rule asks of one argument: (arg & mask) == value, on all 64 bits.
-// The run's own input descriptor and process id are not known at compile
-// time; a check of them is filled in when the filter is loaded.
+// What a rule asks of one argument: (arg & mask) == value. Each argument
+// that a rule compares for equality is an int to the kernel (a descriptor,
+// a signal, an advice), whose low 32 bits alone the kernel reads, so those
+// are what the filter compares; a mask compares the bits it names, in
+// whichever word they lie. The run's own input descriptor and process id
+// are not known at compile time; a check of them is filled in when the
+// filter is loaded.
 enum class fill { none, input, self };
 struct check {
   int arg;
@@ -46,8 +50,8 @@ struct check {
   std::uint64_t value;
   fill filled = fill::none;
 };
-constexpr check equals(int arg, std::uint64_t value) { return {arg, ~0ull, value}; }
-constexpr check equals(int arg, fill what) { return {arg, ~0ull, 0, what}; }
+constexpr check equals(int arg, std::uint32_t value) { return {arg, 0xffffffffu, value}; }
+constexpr check equals(int arg, fill what) { return {arg, 0xffffffffu, 0, what}; }
 constexpr check bits_clear(int arg, std::uint64_t bits) { return {arg, bits, 0}; }
 constexpr check bits_set(int arg, std::uint64_t bits) { return {arg, bits, bits}; }
 
@@ -111,37 +115,36 @@ constexpr rule rules[] = {
 };
 
 // Room for the longest program the rules make: the head, a search tree
-// of at most two instructions and a refusal for each call, and each rule's
-// argument checks in at most six instructions each, with its verdict.
+// of at most two instructions a call, each rule's argument checks in at
+// most three instructions a word, and the three verdicts.
 constexpr int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);
-constexpr int most = 8 + rule_count * (3 + 2 + 2 * 6 + 1);
+constexpr int most = 5 + rule_count * (2 + 2 * 2 * 3) + 3;
 constexpr int most_fills = 6;
 
 struct program {
   sock_filter code[most];
   int length;
-  // Where the kill action goes (an older kernel gets a weaker one), and
+  // Where the kill action is (an older kernel gets a weaker one), and
   // where the run's own values go.
-  int kills[2];
-  int kill_count;
+  int kill;
   int fills[most_fills];
   fill filled[most_fills];
   int fill_count;
-  // Whether every jump reaches its target: BPF's jumps span 255 at most.
-  bool jumps_fit;
+  // Whether the program came out as its rules say: every jump within
+  // BPF's reach of 255 and every rule with something to compare.
+  bool sound;
 };
 
-constexpr sock_filter statement(std::uint16_t code, std::uint32_t k) {
+// An instruction; a jump's offsets are set once its targets are placed.
+constexpr sock_filter instruction(std::uint16_t code, std::uint32_t k) {
   return {code, 0, 0, k};
 }
-constexpr sock_filter jump(std::uint16_t code, std::uint32_t k, std::uint8_t jt,
-                           std::uint8_t jf) {
-  return {code, jt, jf, k};
-}
 
-// The calls the rules name, each once, in ascending order.
+// The calls the rules name, each once, in ascending order, and whether a
+// rule allows the call whatever its arguments.
 struct call_list {
   long calls[rule_count];
+  bool outright[rule_count];
   int count;
 };
 
@@ -151,79 +154,121 @@ constexpr call_list sorted_calls() {
     int at = 0;
     while (at < list.count && list.calls[at] < r.call)
       ++at;
-    if (at < list.count && list.calls[at] == r.call)
-      continue;
-    for (int i = list.count; i > at; --i)
-      list.calls[i] = list.calls[i - 1];
-    list.calls[at] = r.call;
-    ++list.count;
+    if (at == list.count || list.calls[at] != r.call) {
+      for (int i = list.count; i > at; --i) {
+        list.calls[i] = list.calls[i - 1];
+        list.outright[i] = list.outright[i - 1];
+      }
+      list.calls[at] = r.call;
+      list.outright[at] = false;
+      ++list.count;
+    }
+    list.outright[at] = list.outright[at] || r.count == 0;
   }
   return list;
 }
 
 constexpr call_list calls = sorted_calls();
 
-// Jumps from the search tree to the blocks of rules, set once the blocks
-// have their places.
-struct fixups {
-  int at[rule_count];
-  int call[rule_count];
-  int count;
+// BPF jumps only forward, so the verdicts are one instruction each at the
+// end, and a call's block of rules follows the search tree: a branch to
+// any of them is set once every place is known.
+enum class target { allow, deny, kill, above, block };
+struct branch {
+  int at;
+  bool taken;
+  target to;
+  int call;
 };
 
-constexpr void emit(program& p, sock_filter insn) { p.code[p.length++] = insn; }
+struct builder {
+  program p;
+  branch branches[2 * most];
+  int branch_count;
+  int block[rule_count];
+};
+
+constexpr void emit(builder& b, sock_filter insn) { b.p.code[b.p.length++] = insn; }
+
+constexpr void branch_to(builder& b, bool taken, target to, int call = 0) {
+  b.branches[b.branch_count++] = {b.p.length - 1, taken, to, call};
+}
 
 // A binary search over calls[lo, hi) on the call number in A: a few
 // comparisons a call, so that the kernel, which runs the filter for every
 // call number when it is loaded to learn which it may cache, is quick.
-constexpr void emit_tree(program& p, fixups& f, int lo, int hi) {
+constexpr void emit_tree(builder& b, int lo, int hi) {
   if (hi - lo <= 2) {
     for (int i = lo; i < hi; ++i) {
-      f.at[f.count] = p.length;
-      f.call[f.count++] = i;
-      emit(p, jump(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(calls.calls[i]), 0, 0));
+      emit(b, instruction(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(calls.calls[i])));
+      if (calls.outright[i])
+        branch_to(b, true, target::allow);
+      else
+        branch_to(b, true, target::block, i);
     }
-    emit(p, statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+    branch_to(b, false, target::deny);
     return;
   }
   int mid = (lo + hi) / 2;
-  int split = p.length;
-  emit(p, jump(BPF_JMP | BPF_JGE | BPF_K, static_cast<std::uint32_t>(calls.calls[mid]), 0, 0));
-  emit_tree(p, f, lo, mid);
-  p.code[split].jt = static_cast<std::uint8_t>(p.length - split - 1);
-  emit_tree(p, f, mid, hi);
+  int split = b.p.length;
+  emit(b, instruction(BPF_JMP | BPF_JGE | BPF_K, static_cast<std::uint32_t>(calls.calls[mid])));
+  emit_tree(b, lo, mid);
+  b.p.code[split].jt = static_cast<std::uint8_t>(b.p.length - split - 1);
+  emit_tree(b, mid, hi);
 }
 
-// One rule's argument checks, each on both words of its argument; a check
-// that fails goes on to the next rule for the same call. Ends in allowing
-// the call.
-constexpr void emit_rule(program& p, const rule& r) {
-  int misses[2 * 2] = {};
-  int miss_count = 0;
+// One rule's comparisons, a word at a time, skipping a load of the word
+// that A already holds. The last comparison that holds allows the call;
+// any that fails goes on to the next rule for the call, or to the refusal
+// after the last.
+constexpr void emit_rule(builder& b, const rule& r, bool last, std::uint32_t& held) {
+  struct word {
+    std::uint32_t offset, mask, value;
+    fill filled;
+  };
+  word words[2 * 2] = {};
+  int count = 0;
   for (int i = 0; i < r.count; ++i) {
     const check& c = r.checks[i];
-    const std::uint32_t words[2][3] = {
+    const word halves[2] = {
         {arg_low(c.arg), static_cast<std::uint32_t>(c.mask),
-         static_cast<std::uint32_t>(c.value)},
+         static_cast<std::uint32_t>(c.value), c.filled},
         {arg_high(c.arg), static_cast<std::uint32_t>(c.mask >> 32),
-         static_cast<std::uint32_t>(c.value >> 32)}};
-    for (const auto& [offset, mask, value] : words) {
-      emit(p, statement(BPF_LD | BPF_W | BPF_ABS, offset));
-      if (mask != ~0u)
-        emit(p, statement(BPF_ALU | BPF_AND | BPF_K, mask));
-      // A filled value is a descriptor or a process id: its high word is
-      // 0, its low word is the run's.
-      if (c.filled != fill::none && offset == arg_low(c.arg)) {
-        p.fills[p.fill_count] = p.length;
-        p.filled[p.fill_count++] = c.filled;
-      }
-      misses[miss_count++] = p.length;
-      emit(p, jump(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 0));
-    }
+         static_cast<std::uint32_t>(c.value >> 32), fill::none}};
+    for (const word& w : halves)
+      if (w.mask != 0)
+        words[count++] = w;
   }
-  emit(p, statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-  for (int i = 0; i < miss_count; ++i)
-    p.code[misses[i]].jf = static_cast<std::uint8_t>(p.length - misses[i] - 1);
+  b.p.sound = b.p.sound && count > 0;
+  int misses[2 * 2] = {};
+  for (int i = 0; i < count; ++i) {
+    const word& w = words[i];
+    if (held != w.offset)
+      emit(b, instruction(BPF_LD | BPF_W | BPF_ABS, w.offset));
+    held = w.offset;
+    if (w.mask != ~0u) {
+      emit(b, instruction(BPF_ALU | BPF_AND | BPF_K, w.mask));
+      held = ~0u;
+    }
+    if (w.filled != fill::none) {
+      b.p.fills[b.p.fill_count] = b.p.length;
+      b.p.filled[b.p.fill_count++] = w.filled;
+    }
+    emit(b, instruction(BPF_JMP | BPF_JEQ | BPF_K, w.value));
+    if (i == count - 1)
+      branch_to(b, true, target::allow);
+    if (last)
+      branch_to(b, false, target::deny);
+    else
+      misses[i] = b.p.length - 1;
+  }
+  if (!last)
+    for (int i = 0; i < count; ++i)
+      b.p.code[misses[i]].jf = static_cast<std::uint8_t>(b.p.length - misses[i] - 1);
+  // The next rule is reached from every miss: A is known there only when
+  // all of them held the same word.
+  if (count != 1)
+    held = ~0u;
 }
 
 // The filter: the architecture first (another one's numbers mean other
@@ -231,45 +276,61 @@ constexpr void emit_rule(program& p, const rule& r) {
 // search for the call's number, then the rules of that call in turn; what
 // no rule allows fails with EPERM.
 constexpr program build_program() {
-  program p{};
-  p.jumps_fit = true;
-  emit(p, statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
-  emit(p, jump(BPF_JMP | BPF_JEQ | BPF_K, bitplot_audit_arch, 1, 0));
-  p.kills[p.kill_count++] = p.length;
-  emit(p, statement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
-  emit(p, statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+  builder b{};
+  b.p.sound = true;
+  emit(b, instruction(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
+  emit(b, instruction(BPF_JMP | BPF_JEQ | BPF_K, bitplot_audit_arch));
+  branch_to(b, false, target::kill);
+  emit(b, instruction(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+  // Most call numbers lie above every rule's: one comparison settles them.
+  emit(b, instruction(BPF_JMP | BPF_JGT | BPF_K,
+                      static_cast<std::uint32_t>(calls.calls[calls.count - 1])));
+  branch_to(b, true, target::above);
+  emit_tree(b, 0, calls.count);
+  for (int i = 0; i < calls.count; ++i) {
+    if (calls.outright[i])
+      continue;
+    b.block[i] = b.p.length;
+    int left = 0;
+    for (const rule& r : rules)
+      left += r.call == calls.calls[i];
+    std::uint32_t held = ~0u;
+    for (const rule& r : rules)
+      if (r.call == calls.calls[i])
+        emit_rule(b, r, --left == 0, held);
+  }
+  int above = b.p.length;
 #if defined(__x86_64__)
   // x32 calls come through the same entry with this bit set: the program
   // makes none.
-  emit(p, jump(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1));
-  p.kills[p.kill_count++] = p.length;
-  emit(p, statement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+  emit(b, instruction(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u));
+  branch_to(b, true, target::kill);
+  branch_to(b, false, target::deny);
+#else
+  above = b.p.length + 1;
 #endif
-  fixups f{};
-  emit_tree(p, f, 0, calls.count);
-  int block[rule_count] = {};
-  for (int i = 0; i < calls.count; ++i) {
-    block[i] = p.length;
-    bool unconditional = false;
-    for (const rule& r : rules) {
-      if (r.call != calls.calls[i])
-        continue;
-      emit_rule(p, r);
-      unconditional = unconditional || r.count == 0;
-    }
-    if (!unconditional)
-      emit(p, statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+  const int allow = b.p.length;
+  emit(b, instruction(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const int deny = b.p.length;
+  emit(b, instruction(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+  b.p.kill = b.p.length;
+  emit(b, instruction(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+  for (int i = 0; i < b.branch_count; ++i) {
+    const branch& j = b.branches[i];
+    int to = j.to == target::allow   ? allow
+             : j.to == target::deny  ? deny
+             : j.to == target::kill  ? b.p.kill
+             : j.to == target::above ? above
+                                     : b.block[j.call];
+    int distance = to - j.at - 1;
+    b.p.sound = b.p.sound && distance >= 0 && distance <= 255;
+    (j.taken ? b.p.code[j.at].jt : b.p.code[j.at].jf) = static_cast<std::uint8_t>(distance);
   }
-  for (int i = 0; i < f.count; ++i) {
-    int distance = block[f.call[i]] - f.at[i] - 1;
-    p.jumps_fit = p.jumps_fit && distance <= 255;
-    p.code[f.at[i]].jt = static_cast<std::uint8_t>(distance);
-  }
-  return p;
+  return b.p;
 }
 
 constexpr program filter = build_program();
-static_assert(filter.length <= most && filter.fill_count <= most_fills && filter.jumps_fit);
+static_assert(filter.length <= most && filter.fill_count <= most_fills && filter.sound);
 
 // The kernel's seccomp call, which not every C library wraps.
 long seccomp_call(unsigned int operation, unsigned int flags, void* args) {
@@ -282,8 +343,7 @@ long seccomp_call(unsigned int operation, unsigned int flags, void* args) {
 // kernel's error.
 int load(std::uint32_t kill, int input, pid_t self) {
   program p = filter;
-  for (int i = 0; i < p.kill_count; ++i)
-    p.code[p.kills[i]].k = kill;
+  p.code[p.kill].k = kill;
   for (int i = 0; i < p.fill_count; ++i)
     p.code[p.fills[i]].k = static_cast<std::uint32_t>(
         p.filled[i] == fill::input ? input : self);
