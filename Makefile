@@ -198,7 +198,7 @@ fuzz:
 # The start-up is timed against a build without the sandbox as well, in
 # $(BUILD)-nosandbox; BASELINE=program times another build beside this one.
 bench: all
-	cmake --build "$$BUILD" -j $(JOBS) --target make_image probe
+	cmake --build "$$BUILD" -j $(JOBS) --target make_image probe sandbox_setup
 	cmake -S . -B "$$BUILD-nosandbox" -DBITPLOT_SANDBOX=OFF -DBUILD_TESTING=OFF > /dev/null
 	cmake --build "$$BUILD-nosandbox" -j $(JOBS) --target bitplot
 	if command -v x86_64-w64-mingw32-g++ > /dev/null && command -v wine > /dev/null; then \

@@ -71,6 +71,15 @@ batch_true=$(seconds "for i in \$(seq 10000); do /bin/true '$work/icon-64.pbm' >
 awk -v b="$batch" -v t="$batch_true" 'BEGIN {
   printf "\n10,000 icons of 64 x 64: %.1f s (/bin/true: %.1f s)\n\n", b, t
 }'
+if [ -x "$build/sandbox_setup" ]; then
+  read -r median least < <("$build/sandbox_setup")
+  if [ "$median" = none ]; then
+    echo "The sandbox's set-up: none in this build."
+  else
+    echo "The sandbox's set-up, in-process: $median microseconds, median of 1001 loads (least $least)."
+  fi
+  echo
+fi
 
 images=(
   "noise 4000 4000"
