@@ -8,6 +8,8 @@
 // instead of a test per pixel.
 #include "plot/plot_stream.h"
 
+#include "plot/plot_out.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -65,11 +67,11 @@ static inline int trailing_zeros(std::uint64_t bits) {
 // has no such read and takes the lock, once per command.
 static inline bool output_failed() {
 #if defined(_WIN32) && !defined(_UCRT)
-  return (stdout->_flag & _IOERR) != 0;
+  return (plot_stdout->_flag & _IOERR) != 0;
 #elif defined(_WIN32)
-  return std::ferror(stdout) != 0;
+  return std::ferror(plot_stdout) != 0;
 #else
-  return ferror_unlocked(stdout) != 0;
+  return ferror_unlocked(plot_stdout) != 0;
 #endif
 }
 

@@ -2,7 +2,13 @@
 // Byte layout of the plot(5) commands this tool emits.
 #include "plot/plot_stream.h"
 
+#include "plot/plot_out.h"
+
 #include <cstdio>
+
+#if defined(_WIN32)
+FILE* const plot_stdout = stdout;
+#endif
 
 // One byte to a stream. The unlocked form skips a lock per byte; the
 // process has a single thread.
@@ -21,12 +27,12 @@ static inline void put_word(int value, FILE* out) {
   plot_putc(static_cast<int>((bits >> 8) & 0xFFu), out);
 }
 
-void plot_word(int value) { put_word(value, stdout); }
+void plot_word(int value) { put_word(value, plot_stdout); }
 
 // The layout shared by space and line: a letter and two corners.
 static inline void put_two_corners(int letter, int x0, int y0, int x1,
                                    int y1) {
-  FILE* out = stdout;
+  FILE* out = plot_stdout;
   plot_putc(letter, out);
   put_word(x0, out);
   put_word(y0, out);
@@ -39,7 +45,7 @@ void plot_space(int x0, int y0, int x1, int y1) {
 }
 
 void plot_point(int x, int y) {
-  FILE* out = stdout;
+  FILE* out = plot_stdout;
   plot_putc('p', out);
   put_word(x, out);
   put_word(y, out);
