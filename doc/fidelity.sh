@@ -12,19 +12,12 @@ bitplot=${1:?usage: doc/fidelity.sh BITPLOT}
 for tool in plot convert rsvg-convert; do
   command -v "$tool" > /dev/null || { echo "fidelity: needs $tool (plotutils, imagemagick, librsvg2-bin)" >&2; exit 1; }
 done
+here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp"
-convert -size 200x100 xc:white -fill black -draw "circle 100,50 100,10" \
-  -draw "rectangle 10,10 60,90" -draw "polygon 150,90 190,10 199,90" \
-  -threshold 50% shapes-200x100.pbm
-convert -size 37x300 xc:white -fill black -draw "circle 18,150 18,135" \
-  -draw "rectangle 5,10 30,100" -draw "polygon 0,200 36,290 0,299" \
-  -threshold 50% shapes-37x300.pbm
-convert -seed 1 -size 200x100 xc: +noise Random -colorspace gray -threshold 50% noise-200x100.pbm
-convert -seed 2 -size 37x300 xc: +noise Random -colorspace gray -threshold 50% noise-37x300.pbm
-convert -size 200x100 xc:white -fx "i % 7 == 3 && j % 5 == 2 ? 0 : 1" -threshold 50% dots-200x100.pbm
-for image in shapes-200x100 shapes-37x300 noise-200x100 noise-37x300 dots-200x100; do
+. "$here/../tests/pictures.sh"
+for image in $pictures; do
   size=${image#*-}
   width=${size%x*}
   height=${size#*x}

@@ -14,6 +14,7 @@ bitplot=$1
 need plot plotutils
 need convert imagemagick
 need rsvg-convert librsvg2-bin
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$tmp"
 
 # differing A B: how many pixels of the two pictures differ.
@@ -21,17 +22,8 @@ differing() {
   compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
-# Drawings of solid shapes, and noise, 200 x 100 and 37 x 300.
-convert -size 200x100 xc:white -fill black -draw "circle 100,50 100,10" \
-  -draw "rectangle 10,10 60,90" -draw "polygon 150,90 190,10 199,90" \
-  -threshold 50% shapes-200x100.pbm
-convert -size 37x300 xc:white -fill black -draw "circle 18,150 18,135" \
-  -draw "rectangle 5,10 30,100" -draw "polygon 0,200 36,290 0,299" \
-  -threshold 50% shapes-37x300.pbm
-convert -seed 1 -size 200x100 xc: +noise Random -colorspace gray -threshold 50% noise-200x100.pbm
-convert -seed 2 -size 37x300 xc: +noise Random -colorspace gray -threshold 50% noise-37x300.pbm
-
-for image in shapes-200x100 shapes-37x300 noise-200x100 noise-37x300; do
+. "$here/pictures.sh"
+for image in $pictures; do
   size=${image#*-}
   width=${size%x*}
   height=${size#*x}
