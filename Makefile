@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Thin front end to CMake, for GNU make: each recipe is the cmake, ctest or
 # cpack commands a plain CMake user would type, or a script of the
-# project's own named in it. The native build lives in $(BUILD); the other
-# builds beside it, in $(BUILD)-windows, -sanitize, -fuzz, -i386 and
-# -nosandbox; the cross builds inside it. An existing build directory
-# keeps the type and options it was configured with.
+# project's own named in it. The native build lives in $(BUILD), the
+# Windows and the cross builds inside it; the other builds beside it, in
+# $(BUILD)-sanitize, -fuzz, -i386 and -nosandbox. An existing
+# build directory keeps the type and options it was configured with.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -45,18 +45,20 @@ check:
 deps:
 	sh packaging/install-deps.sh
 
+# The Windows program, from the sub-build that the Windows tests use too,
+# in $(BUILD)/windows.
 windows:
 	$(call need,x86_64-w64-mingw32-g++,g++-mingw-w64-x86-64)
-	cmake -S . -B "$$BUILD-windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DBUILD_TESTING=OFF
-	cmake --build "$$BUILD-windows" -j $(JOBS) --target bitplot
+	cmake -S . -B "$$BUILD"
+	cmake --build "$$BUILD" -j $(JOBS) --target windows_build
 
 # bitplot.exe, the licence, a README for Windows users and the manual page
 # as plain text; the text files with the CRLF line ends Windows expects.
-windows-zip: windows
+# The same sub-build makes it wherever groff and zip are found.
+windows-zip:
 	$(call need,groff,groff-base)
 	$(call need,zip,zip)
-	cmake --build "$$BUILD-windows" --target windows_zip
+	$(MAKE) windows
 
 # DESTDIR stages the files, as packagers expect.
 install: all
@@ -107,7 +109,7 @@ release:
 	  rm -rf "$$BUILD/release" && mkdir "$$BUILD/release" && \
 	  cp "$$BUILD/bitplot-$$version.tar.gz" "$$BUILD"/bitplot_$${package}_*.deb \
 	    "$$BUILD"/bitplot-$$package-1.*.rpm \
-	    "$$BUILD-windows/bitplot-$$version-windows.zip" "$$BUILD/release/"
+	    "$$BUILD/windows/bitplot-$$version-windows.zip" "$$BUILD/release/"
 	cd "$$BUILD/release" && files=$$(LC_ALL=C ls) && \
 	  LC_ALL=C sha256sum $$files > SHA256SUMS && sha256sum -c SHA256SUMS
 
@@ -202,7 +204,7 @@ bench: all
 	cmake -S . -B "$$BUILD-nosandbox" -DBITPLOT_SANDBOX=OFF -DBUILD_TESTING=OFF > /dev/null
 	cmake --build "$$BUILD-nosandbox" -j $(JOBS) --target bitplot
 	if command -v x86_64-w64-mingw32-g++ > /dev/null && command -v wine > /dev/null; then \
-	  $(MAKE) windows && UNSANDBOXED="$$BUILD-nosandbox/bitplot" bench/run.sh "$$BUILD" 9 "$$BUILD-windows/bitplot.exe"; \
+	  $(MAKE) windows && UNSANDBOXED="$$BUILD-nosandbox/bitplot" bench/run.sh "$$BUILD" 9 "$$BUILD/windows/bitplot.exe"; \
 	else \
 	  UNSANDBOXED="$$BUILD-nosandbox/bitplot" bench/run.sh "$$BUILD"; \
 	fi
@@ -229,5 +231,5 @@ boot-check: all
 	cross/boot.sh "$$BUILD"
 
 clean:
-	rm -rf "$$BUILD" "$$BUILD-windows" "$$BUILD-sanitize" "$$BUILD-fuzz" \
+	rm -rf "$$BUILD" "$$BUILD-sanitize" "$$BUILD-fuzz" \
 	  "$$BUILD-nogtest" "$$BUILD-i386" "$$BUILD-nosandbox"
