@@ -17,6 +17,7 @@ unsandboxed=${UNSANDBOXED:-}
 baseline=${BASELINE:-}
 mkdir -p "$build/bench"
 work=$(cd "$build/bench" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 
 # Seconds of wall time of one shell command line.
 seconds() {
@@ -157,14 +158,12 @@ if [ -z "$windows_exe" ] || [ ! -f "$windows_exe" ] || ! command -v wine > /dev/
   exit 0
 fi
 # The prefix and wine's server directory in the benchmark's own folder,
-# made here: a fresh clone has neither.
-export WINEPREFIX=$work/wine-prefix TMPDIR=$work/wine-tmp WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-mkdir -p "$WINEPREFIX" "$TMPDIR"
-# One server for all the runs (it ends two minutes after the last), and a
-# first run that makes the prefix.
-wineserver -k 2> /dev/null || true
-wineserver -p120
-wine "$windows_exe" --version > /dev/null
+# made and left with a server as the Windows tests do it: a fresh clone has
+# neither, and a run that overlapped the prefix's making would be timed
+# with it.
+prefix=$work/wine-prefix
+sh "$here/../tests/wine_prefix.sh" start "$prefix"
+export WINEPREFIX=$prefix TMPDIR=$prefix-tmp WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 wine_runs=()
 for _ in $(seq 11); do
   wine_runs+=("$(seconds "wine '$windows_exe' --version > /dev/null")")
@@ -193,4 +192,4 @@ for name in noise-4000x4000 noise-16000x16000 document-16000x16000; do
     printf "| %s | %.3f | %.3f | %.2f | %.3f | %.3f | %.2f |\n", k, lf, wf, wf / lf, lp, wp, wp / lp
   }'
 done
-wineserver -k
+sh "$here/../tests/wine_prefix.sh" stop "$prefix"
