@@ -40,14 +40,25 @@ cp "$src/examples/sun.pbm" "$work/inputs/"
 "$native/boot_init" --host "$work/inputs" "$native/bitplot" > "$work/want"
 refused="Operation not permitted"
 probes() {
-  local map=$refused
+  local map=$refused huge=ok
   [ "$1" != s390x ] || map=ok
-  printf '%s\n' "probe open a file: $refused" "probe write to another descriptor: $refused" \
-    "probe a socket: $refused" "probe fork: $refused" "probe execve: $refused" \
-    "probe a signal to another process: $refused" \
-    "probe executable anonymous memory: $map" "probe executable mapping of the input: $map" \
-    "probe mprotect: $refused" "probe anonymous memory: ok" "probe read the input: ok" \
-    "probe ended: 0"
+  # Debian's armhf kernel has no transparent huge pages: the filter lets
+  # the advice through, and the kernel itself refuses it.
+  [ "$1" != armhf ] || huge="Invalid argument"
+  local call
+  for call in open socket execve fork "write to another descriptor" \
+    "read another descriptor" "seek another descriptor" "close another descriptor"; do
+    echo "probe $call: $refused"
+  done
+  printf '%s\n' "probe executable anonymous memory: $map" \
+    "probe executable mapping of the input: $map" "probe readable mapping of the input: $map"
+  for call in mprotect "a handler for SIGSEGV" "a signal other than SIGABRT" \
+    "a signal to another process" "SIGABRT to another process"; do
+    echo "probe $call: $refused"
+  done
+  printf '%s\n' "probe 64 MiB: ok" "probe other advice for memory: $refused" \
+    "probe huge pages for memory: $huge" "probe read the input: ok" "probe seek the input: ok" \
+    "probe write to standard error: ok" "probe close the input: ok" "probe ended: 0"
 }
 
 # A private apt state for ARCH, from the machine's own sources.

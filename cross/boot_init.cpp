@@ -7,11 +7,10 @@
 // Run as "boot_init --host DIR BITPLOT", it prints the same conversion
 // lines for DIR with that program, on the machine it is built for, so
 // that the two can be compared.
+#include "tests/sandbox_calls.h"
 #include "tool/raster.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +18,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/reboot.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,59 +78,24 @@ void convert_all(const std::string& dir, const std::string& bitplot, const std::
   std::fflush(stdout);
 }
 
-const char* outcome(bool ok) { return ok ? "ok" : std::strerror(errno); }
-
 // Inside the tool's own filter, in a child whose input is an open file and
-// which holds another descriptor open for writing: each call a hijacked
-// decoder would try, and one that the run needs.
+// which holds two more descriptors, one open for writing and one for
+// reading: the calls the sandbox suite tries, with this machine's init as
+// the process it must not signal.
 void probe(const std::string& input) {
   std::fflush(stdout);
   pid_t child = fork();
   if (child == 0) {
     FILE* in = std::fopen(input.c_str(), "rb");
-    int other = open("/probe-other", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in == nullptr || other < 0)
+    int writable = open("/probe-other", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int readable = open("/init", O_RDONLY);
+    if (in == nullptr || writable < 0 || readable < 0)
       _exit(125);
     pm_sandbox(in);
-    int fd = fileno(in);
-    struct {
-      const char* call;
-      const char* result;
-    } calls[] = {
-        {"open a file", outcome(open("/init", O_RDONLY) >= 0)},
-        {"write to another descriptor", outcome(write(other, "x", 1) == 1)},
-        {"a socket", outcome(socket(AF_UNIX, SOCK_STREAM, 0) >= 0)},
-        {"fork", outcome([] {
-           pid_t p = fork();
-           if (p == 0)
-             _exit(0);
-           return p > 0;
-         }())},
-        {"execve", outcome([] {
-           char* const argv[] = {const_cast<char*>("init"), nullptr};
-           return execve("/init", argv, environ) == 0;
-         }())},
-        {"a signal to another process", outcome(kill(1, SIGTERM) == 0)},
-        {"executable anonymous memory",
-         outcome(mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC,
-                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED)},
-        {"executable mapping of the input",
-         outcome(mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0) !=
-                 MAP_FAILED)},
-        {"mprotect", outcome([] {
-           void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-           return page != MAP_FAILED && mprotect(page, 4096, PROT_READ | PROT_EXEC) == 0;
-         }())},
-        {"anonymous memory", outcome(mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
-                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED)},
-        {"read the input", outcome([fd] {
-           char byte;
-           return read(fd, &byte, 1) == 1;
-         }())},
-    };
+    std::vector<sandbox_call> calls =
+        try_sandbox_calls(in, "/init", writable, readable, getppid());
     for (const auto& c : calls)
-      std::printf("probe %s: %s\n", c.call, c.result);
+      std::printf("probe %s: %s\n", c.call, c.outcome.c_str());
     std::fflush(stdout);
     _exit(0);
   }

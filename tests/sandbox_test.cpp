@@ -2,6 +2,7 @@
 // The sandbox: what it refuses, what it leaves, how it ends a run that
 // aborts or calls through a foreign entry, and that the real binary runs
 // inside it.
+#include "sandbox_calls.h"
 #include "support.h"
 #include "tool/raster.h"
 
@@ -15,10 +16,8 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
-#include <sys/mman.h>
 #include <sys/personality.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,19 +81,6 @@ ending wait_for(pid_t child, int from_child) {
                   "libseccomp-dev, no sanitizers)"
 #endif
 
-// "ok" or the error a call ended with.
-std::string outcome(bool ok) { return ok ? "ok" : std::strerror(errno); }
-
-#if defined(__i386__)
-// The old mmap of 32-bit x86: its one argument points to the others. The
-// registers where mmap2 has its protection and flags are set to what a
-// check of those would let through, as an attack would set them.
-long old_mmap(unsigned long prot, unsigned long flags, int fd) {
-  unsigned long args[6] = {0, 4096, prot, flags, static_cast<unsigned long>(fd), 0};
-  return syscall(SYS_mmap, args, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS);
-}
-#endif
-
 // Each call is made inside the filter, in a child whose input is an open
 // file and which holds two more descriptors the run must not touch, as a
 // shell may leave them: one open for writing, one for reading. Another
@@ -137,6 +123,7 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
       {"mprotect", refused},
       {"a handler for SIGSEGV", refused},
       {"a signal other than SIGABRT", refused},
+      {"a signal to another process", refused},
       {"SIGABRT to another process", refused},
       {"64 MiB", "ok"},
       {"other advice for memory", refused},
@@ -148,88 +135,11 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
   };
   if (child == 0) {
     FILE* in = std::fopen(input_path.c_str(), "rb");
-    int input = fileno(in);
     int writable = open(written_path.c_str(), O_WRONLY);
     int readable = open(other_path.c_str(), O_RDONLY);
     pm_sandbox(in);
-    char text[32] = {};
-    // Each outcome is taken right after its call, errno with it.
-    struct {
-      const char* call;
-      std::string outcome;
-    } calls[] = {
-        {"open", outcome(open(other_path.c_str(), O_RDONLY) >= 0)},
-        {"socket", outcome(socket(AF_UNIX, SOCK_STREAM, 0) >= 0)},
-        {"execve", outcome([] {
-           char* const argv[] = {const_cast<char*>("true"), nullptr};
-           return execve("/bin/true", argv, environ) == 0;
-         }())},
-        {"fork", outcome([] {
-           pid_t grandchild = fork();
-           if (grandchild == 0)
-             _exit(0);
-           return grandchild > 0;
-         }())},
-        {"write to another descriptor", outcome(write(writable, "x", 1) == 1)},
-        {"read another descriptor", outcome(read(readable, text, 1) == 1)},
-        {"seek another descriptor", outcome(lseek(readable, 0, SEEK_SET) == 0)},
-#if defined(__i386__)
-        {"_llseek another descriptor", outcome([readable] {
-           long long offset = 0;
-           return syscall(SYS__llseek, readable, 0, 0, &offset, SEEK_SET) == 0;
-         }())},
-        {"old mmap of executable memory",
-         outcome(old_mmap(PROT_READ | PROT_WRITE | PROT_EXEC,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1) != -1)},
-        {"old mmap of the input",
-         outcome(old_mmap(PROT_READ | PROT_EXEC, MAP_PRIVATE, input) != -1)},
-#endif
-        {"close another descriptor", outcome(close(readable) == 0)},
-        {"executable anonymous memory",
-         outcome(mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC,
-              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED)},
-        {"executable mapping of the input",
-         outcome(mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, input, 0) !=
-             MAP_FAILED)},
-        {"readable mapping of the input",
-         outcome(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, input, 0) != MAP_FAILED)},
-        {"mprotect", outcome([] {
-           void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-           return page != MAP_FAILED &&
-                  mprotect(page, 4096, PROT_READ | PROT_EXEC) == 0;
-         }())},
-        {"a handler for SIGSEGV", outcome(signal(SIGSEGV, SIG_IGN) != SIG_ERR)},
-        {"a signal other than SIGABRT", outcome(raise(SIGURG) == 0)},
-        {"SIGABRT to another process", outcome(syscall(SYS_tgkill, bystander,
-                                                       bystander, SIGABRT) == 0)},
-        {"64 MiB", outcome([] {
-           size_t size = size_t{64} << 20;
-           char* block = static_cast<char*>(std::malloc(size));
-           if (block == nullptr)
-             return false;
-           std::memset(block, 1, size);
-           bool ok = block[size - 1] == 1;
-           std::free(block);
-           return ok;
-         }())},
-        {"other advice for memory", outcome([] {
-           size_t size = size_t{4} << 20;
-           void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-           return block != MAP_FAILED && madvise(block, size, MADV_DONTFORK) == 0;
-         }())},
-        {"huge pages for memory", outcome([] {
-           size_t size = size_t{4} << 20;
-           void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-           return block != MAP_FAILED && madvise(block, size, MADV_HUGEPAGE) == 0;
-         }())},
-        {"read the input", outcome(read(input, text, 3) == 3)},
-        {"seek the input", outcome(lseek(input, 0, SEEK_SET) == 0)},
-        {"write to standard error", outcome(write(2, "", 0) == 0)},
-        {"close the input", outcome(std::fclose(in) == 0)},
-    };
+    std::vector<sandbox_call> calls =
+        try_sandbox_calls(in, other_path.c_str(), writable, readable, bystander);
     for (const auto& c : calls)
       std::printf("%s: %s\n", c.call, c.outcome.c_str());
     std::fflush(stdout);
