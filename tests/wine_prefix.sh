@@ -3,7 +3,7 @@
 # The wine prefix of the Windows tests. start: make it, wait until every
 # process its making started has ended (a run that overlaps them can see
 # their messages or a half-written prefix), then leave one server running
-# for all the runs. stop: end that server.
+# for all the runs, its session booted. stop: end that server.
 # Usage: wine_prefix.sh start|stop PREFIX
 set -eu
 # The server's directory goes beside the prefix: wine leaves it behind,
@@ -18,8 +18,14 @@ start)
   wine cmd /c exit > /dev/null 2>&1 || { echo "wine does not start"; exit 1; }
   timeout 120 wineserver -w || { echo "wine's start-up did not end"; exit 1; }
   # Its own streams elsewhere: a server holding the test's output open would
-  # keep the test from ending. It outlives the last run by a minute at most.
-  wineserver -p60 < /dev/null > /dev/null 2>&1
+  # keep the test from ending. It outlives the last run by ten minutes at
+  # most, longer than the suite leaves between two runs of wine.
+  wineserver -p600 < /dev/null > /dev/null 2>&1
+  # The first process of a server boots its session, whose services go on
+  # in the background with that process's streams: here, not in a test,
+  # where they would hold the test's output files and could write into
+  # them while later runs use the same files.
+  wine cmd /c exit < /dev/null > /dev/null 2>&1
   ;;
 stop) wineserver -k || true ;;
 esac
