@@ -5,39 +5,69 @@
 #include "plot/plot_out.h"
 
 #include <cstdio>
+#include <cstring>
 
 #if defined(_WIN32)
 FILE* const plot_stdout = stdout;
 #endif
 
-// One byte to a stream. The unlocked form skips a lock per byte; the
-// process has a single thread.
-#if defined(_WIN32)
-#define plot_putc(c, out) _putc_nolock((c), (out))
-#else
-#define plot_putc(c, out) putc_unlocked((c), (out))
-#endif
+// The longest command: a letter and four words.
+constexpr int most_bytes = 9;
 
-// Each command reads stdout once: a byte store could alias the global, so
-// the compiler would otherwise reload it for every byte.
-static inline void put_word(int value, FILE* out) {
+// A command's bytes, laid out before they go to the stream.
+struct command {
+  unsigned char bytes[most_bytes];
+  int length;
+};
+
+// Appends the low 16 bits of value, low byte first.
+static inline void add_word(command& c, int value) {
   // Work on the unsigned form: shifting a negative int is not portable.
   unsigned int bits = static_cast<unsigned int>(value);
-  plot_putc(static_cast<int>(bits & 0xFFu), out);
-  plot_putc(static_cast<int>((bits >> 8) & 0xFFu), out);
+  c.bytes[c.length++] = static_cast<unsigned char>(bits & 0xFFu);
+  c.bytes[c.length++] = static_cast<unsigned char>((bits >> 8) & 0xFFu);
 }
 
-void plot_word(int value) { put_word(value, plot_stdout); }
+// Writes a command to standard output, read once: a byte store could
+// alias the global, so the compiler would otherwise reload it for every
+// byte. The unlocked forms skip a lock per byte; the process has a single
+// thread. msvcrt's _putc_nolock updates the stream's count and pointer in
+// memory for every byte, so there a command that fits in the buffer goes
+// in at once, as those bytes would, and only the others byte by byte.
+static inline void put_command(const command& c) {
+  FILE* out = plot_stdout;
+#if defined(_WIN32) && !defined(_UCRT)
+  if (out->_cnt >= c.length) {
+    std::memcpy(out->_ptr, c.bytes, static_cast<size_t>(c.length));
+    out->_ptr += c.length;
+    out->_cnt -= c.length;
+    return;
+  }
+  for (int i = 0; i < c.length; ++i)
+    _putc_nolock(c.bytes[i], out);
+#elif defined(_WIN32)
+  for (int i = 0; i < c.length; ++i)
+    _putc_nolock(c.bytes[i], out);
+#else
+  for (int i = 0; i < c.length; ++i)
+    putc_unlocked(c.bytes[i], out);
+#endif
+}
+
+void plot_word(int value) {
+  command c{};
+  add_word(c, value);
+  put_command(c);
+}
 
 // The layout shared by space and line: a letter and two corners.
-static inline void put_two_corners(int letter, int x0, int y0, int x1,
-                                   int y1) {
-  FILE* out = plot_stdout;
-  plot_putc(letter, out);
-  put_word(x0, out);
-  put_word(y0, out);
-  put_word(x1, out);
-  put_word(y1, out);
+static inline void put_two_corners(unsigned char letter, int x0, int y0, int x1, int y1) {
+  command c{{letter}, 1};
+  add_word(c, x0);
+  add_word(c, y0);
+  add_word(c, x1);
+  add_word(c, y1);
+  put_command(c);
 }
 
 void plot_space(int x0, int y0, int x1, int y1) {
@@ -45,10 +75,10 @@ void plot_space(int x0, int y0, int x1, int y1) {
 }
 
 void plot_point(int x, int y) {
-  FILE* out = plot_stdout;
-  plot_putc('p', out);
-  put_word(x, out);
-  put_word(y, out);
+  command c{{'p'}, 1};
+  add_word(c, x);
+  add_word(c, y);
+  put_command(c);
 }
 
 void plot_line(int x0, int y0, int x1, int y1) {
