@@ -288,6 +288,34 @@ TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
       << hex(version.out);
 }
 
+// A file that another program holds without sharing it is said to be in
+// use. The holder is a Windows program of the test's own, which keeps the
+// file open until its standard input, a pipe, ends.
+TEST(Windows, AFileAnotherProgramHoldsIsInUse) {
+  scratch_dir dir;
+  dir.write("hold.cpp", "#include <windows.h>\n#include <cstdio>\n"
+                        "int wmain(int, wchar_t** argv) {\n"
+                        "  if (CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr,\n"
+                        "                  OPEN_EXISTING, 0, nullptr) == INVALID_HANDLE_VALUE)\n"
+                        "    return 2;\n"
+                        "  std::puts(\"held\");\n"
+                        "  std::fflush(stdout);\n"
+                        "  std::getchar();\n"
+                        "}\n");
+  dir.write("locked.pbm", pbm_raw(worked));
+  run_result built = run_shell(dir, "'" BITPLOT_MINGW_CXX "' -municode hold.cpp -o hold.exe");
+  ASSERT_EQ(built.status, 0) << built.err;
+  run_result r = run_shell(
+      dir, "mkfifo ctl && { " + wine + "./hold.exe locked.pbm < ctl > held 2> /dev/null & } && "
+           "exec 3> ctl && for i in $(seq 100); do grep -q held held && break; sleep 0.1; done; "
+           "grep -q held held || exit 3; " +
+               wine_bitplot("locked.pbm") + "; status=$?; exec 3>&-; wait; exit $status");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "bitplot: locked.pbm: the file is in use by another program\r\n")
+      << hex(r.err);
+  EXPECT_EQ(r.out, "");
+}
+
 // The Windows README's recipe for pictures, as it stands there, with the
 // Windows program under wine and ImageMagick 6's convert standing in for
 // ImageMagick 7's magick: the same stream as the Linux build's.
