@@ -11,63 +11,79 @@
 FILE* const plot_stdout = stdout;
 #endif
 
-// The longest command: a letter and four words.
-constexpr int most_bytes = 9;
-
-// A command's bytes, laid out before they go to the stream.
-struct command {
-  unsigned char bytes[most_bytes];
+// Where a command's bytes go, one at a time, with standard output read
+// once a command: a byte store could alias the global, so the compiler
+// would otherwise reload it for every byte. The unlocked forms skip a lock
+// per byte; the process has a single thread.
+#if defined(_WIN32) && !defined(_UCRT)
+// msvcrt's _putc_nolock updates the stream's count and pointer in memory
+// for every byte, which the compiler must load again after each byte
+// store. So a command is laid out here first and, when it fits in the
+// stream's buffer, goes in at once, as those bytes would; across the
+// buffer's end it goes byte by byte.
+struct sink {
+  FILE* out;
+  unsigned char bytes[9];
   int length;
 };
 
-// Appends the low 16 bits of value, low byte first.
-static inline void add_word(command& c, int value) {
-  // Work on the unsigned form: shifting a negative int is not portable.
-  unsigned int bits = static_cast<unsigned int>(value);
-  c.bytes[c.length++] = static_cast<unsigned char>(bits & 0xFFu);
-  c.bytes[c.length++] = static_cast<unsigned char>((bits >> 8) & 0xFFu);
+static inline sink open_command() { return {plot_stdout, {}, 0}; }
+
+static inline void put_byte(sink& s, unsigned int byte) {
+  s.bytes[s.length++] = static_cast<unsigned char>(byte);
 }
 
-// Writes a command to standard output, read once: a byte store could
-// alias the global, so the compiler would otherwise reload it for every
-// byte. The unlocked forms skip a lock per byte; the process has a single
-// thread. msvcrt's _putc_nolock updates the stream's count and pointer in
-// memory for every byte, so there a command that fits in the buffer goes
-// in at once, as those bytes would, and only the others byte by byte.
-static inline void put_command(const command& c) {
-  FILE* out = plot_stdout;
-#if defined(_WIN32) && !defined(_UCRT)
-  if (out->_cnt >= c.length) {
-    std::memcpy(out->_ptr, c.bytes, static_cast<size_t>(c.length));
-    out->_ptr += c.length;
-    out->_cnt -= c.length;
+static inline void close_command(sink& s) {
+  FILE* out = s.out;
+  if (out->_cnt >= s.length) {
+    std::memcpy(out->_ptr, s.bytes, static_cast<size_t>(s.length));
+    out->_ptr += s.length;
+    out->_cnt -= s.length;
     return;
   }
-  for (int i = 0; i < c.length; ++i)
-    _putc_nolock(c.bytes[i], out);
-#elif defined(_WIN32)
-  for (int i = 0; i < c.length; ++i)
-    _putc_nolock(c.bytes[i], out);
+  for (int i = 0; i < s.length; ++i)
+    _putc_nolock(s.bytes[i], out);
+}
 #else
-  for (int i = 0; i < c.length; ++i)
-    putc_unlocked(c.bytes[i], out);
+struct sink {
+  FILE* out;
+};
+
+static inline sink open_command() { return {plot_stdout}; }
+
+static inline void put_byte(sink& s, unsigned int byte) {
+#if defined(_WIN32)
+  _putc_nolock(static_cast<int>(byte), s.out);
+#else
+  putc_unlocked(static_cast<int>(byte), s.out);
 #endif
 }
 
+static inline void close_command(sink&) {}
+#endif
+
+static inline void put_word(sink& s, int value) {
+  // Work on the unsigned form: shifting a negative int is not portable.
+  unsigned int bits = static_cast<unsigned int>(value);
+  put_byte(s, bits & 0xFFu);
+  put_byte(s, (bits >> 8) & 0xFFu);
+}
+
 void plot_word(int value) {
-  command c{};
-  add_word(c, value);
-  put_command(c);
+  sink s = open_command();
+  put_word(s, value);
+  close_command(s);
 }
 
 // The layout shared by space and line: a letter and two corners.
-static inline void put_two_corners(unsigned char letter, int x0, int y0, int x1, int y1) {
-  command c{{letter}, 1};
-  add_word(c, x0);
-  add_word(c, y0);
-  add_word(c, x1);
-  add_word(c, y1);
-  put_command(c);
+static inline void put_two_corners(unsigned int letter, int x0, int y0, int x1, int y1) {
+  sink s = open_command();
+  put_byte(s, letter);
+  put_word(s, x0);
+  put_word(s, y0);
+  put_word(s, x1);
+  put_word(s, y1);
+  close_command(s);
 }
 
 void plot_space(int x0, int y0, int x1, int y1) {
@@ -75,10 +91,11 @@ void plot_space(int x0, int y0, int x1, int y1) {
 }
 
 void plot_point(int x, int y) {
-  command c{{'p'}, 1};
-  add_word(c, x);
-  add_word(c, y);
-  put_command(c);
+  sink s = open_command();
+  put_byte(s, 'p');
+  put_word(s, x);
+  put_word(s, y);
+  close_command(s);
 }
 
 void plot_line(int x0, int y0, int x1, int y1) {
