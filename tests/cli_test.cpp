@@ -199,16 +199,13 @@ TEST(Cli, UnreadableFileGivesTheSystemsReason) {
 }
 
 // A terminal as standard output is refused before the input is read: the
-// stream's bytes would reach it as escape sequences. script(1) gives the
-// run a terminal for its standard output and error alike.
+// stream's bytes would reach it as escape sequences. The run has a
+// terminal for its standard output and error alike.
 TEST(Cli, ATerminalAsStandardOutputIsRefused) {
-  if (system("command -v script > /dev/null") != 0)
-    GTEST_SKIP() << "no script (Debian package bsdutils)";
   scratch_dir dir;
   dir.write("image.pbm", pbm_raw(worked));
   for (const std::string& args : {std::string("image.pbm"), std::string("< image.pbm")}) {
-    dir.write("run.sh", bitplot(args) + "\n");
-    run_result r = run_shell(dir, "script -qec 'sh ./run.sh' /dev/null");
+    run_result r = run_in_terminal(dir, bitplot(args));
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_EQ(r.out, "bitplot: standard output is a terminal: redirect it to a file or "
                      "a plot filter\r\n")

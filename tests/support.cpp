@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <fstream>
 #include <sstream>
@@ -214,6 +216,37 @@ run_result run_shell(const scratch_dir& dir, const std::string& command,
     result.status = -1;
   result.out = read_file(out);
   result.err = read_file(err);
+  return result;
+}
+
+run_result run_in_terminal(const scratch_dir& dir, const std::string& command) {
+  std::fflush(nullptr);
+  int terminal = -1;
+  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child < 0)
+    throw std::runtime_error("forkpty failed");
+  if (child == 0) {
+    reset_child_environment();
+    if (chdir(dir.path().c_str()) != 0)
+      _exit(127);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The terminal's side reads EIO once every process has closed it; a
+  // minute with nothing to read is a hang, not an ending.
+  run_result result{-1, "", ""};
+  char buffer[4096];
+  pollfd ready{terminal, POLLIN, 0};
+  while (poll(&ready, 1, 60000) > 0) {
+    ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got <= 0)
+      break;
+    result.out.append(buffer, static_cast<size_t>(got));
+  }
+  close(terminal);
+  int raw = 0;
+  if (waitpid(child, &raw, 0) == child)
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
   return result;
 }
 

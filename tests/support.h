@@ -79,6 +79,13 @@ std::string missing_program(const std::string& program,
 run_result run_shell(const scratch_dir& dir, const std::string& command,
                      const std::string& input = "");
 
+// Runs a /bin/sh command line inside dir with a terminal of its own as
+// standard input, output and error, and collects what reaches the
+// terminal (as out) until no process has it open any more: a process that
+// writes to it late, as wine's console host may after the program it
+// serves has ended, is read to its end.
+run_result run_in_terminal(const scratch_dir& dir, const std::string& command);
+
 // The path of the bitplot binary under test, quoted for the shell.
 std::string bitplot_command();
 

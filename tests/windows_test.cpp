@@ -216,15 +216,13 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
     // must show as its characters, not as code-page bytes.
     if (!n.in_wine_console)
       continue;
-    dir.write("console.sh", wine + "bitplot.exe \"$(cat missing)\" > /dev/null\n");
-    r = run_shell(dir, "script -qec 'sh ./console.sh' /dev/null");
+    r = run_in_terminal(dir, wine + "bitplot.exe \"$(cat missing)\" > /dev/null");
     EXPECT_NE(r.out.find("bitplot: nosuch-" + n.name + ": No such file or directory"),
               std::string::npos)
         << n.what << ": " << hex(r.out);
   }
   // A console window as standard output is refused, as a terminal is.
-  dir.write("console.sh", wine + "bitplot.exe \"$(cat name)\"\n");
-  run_result console = run_shell(dir, "script -qec 'sh ./console.sh' /dev/null");
+  run_result console = run_in_terminal(dir, wine + "bitplot.exe \"$(cat name)\"");
   EXPECT_NE(console.out.find("bitplot: standard output is a terminal: redirect it to a "
                              "file or a plot filter"),
             std::string::npos)
