@@ -173,7 +173,7 @@ constexpr call_list calls = sorted_calls();
 // BPF jumps only forward, so the verdicts are one instruction each at the
 // end, and a call's block of rules follows the search tree: a branch to
 // any of them is set once every place is known.
-enum class target { allow, deny, kill, above, block };
+enum class target { allow, deny, kill, x32, block };
 struct branch {
   int at;
   bool taken;
@@ -285,7 +285,11 @@ constexpr program build_program() {
   // Most call numbers lie above every rule's: one comparison settles them.
   emit(b, instruction(BPF_JMP | BPF_JGT | BPF_K,
                       static_cast<std::uint32_t>(calls.calls[calls.count - 1])));
-  branch_to(b, true, target::above);
+#if defined(__x86_64__)
+  branch_to(b, true, target::x32);
+#else
+  branch_to(b, true, target::deny);
+#endif
   emit_tree(b, 0, calls.count);
   for (int i = 0; i < calls.count; ++i) {
     if (calls.outright[i])
@@ -299,15 +303,14 @@ constexpr program build_program() {
       if (r.call == calls.calls[i])
         emit_rule(b, r, --left == 0, held);
   }
-  int above = b.p.length;
+  // Only the numbers above every rule's come here.
+  const int x32 = b.p.length;
 #if defined(__x86_64__)
   // x32 calls come through the same entry with this bit set: the program
   // makes none.
   emit(b, instruction(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u));
   branch_to(b, true, target::kill);
   branch_to(b, false, target::deny);
-#else
-  above = b.p.length + 1;
 #endif
   const int allow = b.p.length;
   emit(b, instruction(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
@@ -320,7 +323,7 @@ constexpr program build_program() {
     int to = j.to == target::allow   ? allow
              : j.to == target::deny  ? deny
              : j.to == target::kill  ? b.p.kill
-             : j.to == target::above ? above
+             : j.to == target::x32   ? x32
                                      : b.block[j.call];
     int distance = to - j.at - 1;
     b.p.sound = b.p.sound && distance >= 0 && distance <= 255;
