@@ -90,6 +90,24 @@ static int skip_separators(FILE* in) {
   }
 }
 
+// The reason for a text editor's byte order mark at the start, with what
+// to do about it, or null when first and second start none. A plain PBM
+// saved by Notepad as "Unicode" or "UTF-8 with BOM" starts so. The third
+// byte of a UTF-8 mark is read; the input is refused either way.
+static const char* byte_order_mark(FILE* in, int first, int second) {
+  static const char fix[] = ": save it as ASCII (Notepad's \"ANSI\")";
+  if (first == 0xFF && second == 0xFE)
+    return say("not a PBM image: it starts with \"\\xff\\xfe\", the byte order mark of "
+               "UTF-16 text (Notepad's \"Unicode\")%s", fix);
+  if (first == 0xFE && second == 0xFF)
+    return say("not a PBM image: it starts with \"\\xfe\\xff\", the byte order mark of "
+               "big-endian UTF-16 text (Notepad's \"Unicode big endian\")%s", fix);
+  if (first == 0xEF && second == 0xBB && pbm_getc(in) == 0xBF)
+    return say("not a PBM image: it starts with \"\\xef\\xbb\\xbf\", the byte order mark "
+               "of UTF-8 text (Notepad's \"UTF-8 with BOM\")%s", fix);
+  return nullptr;
+}
+
 // Reads the magic number. Returns "" and sets *raw for P4, or the reason.
 static const char* read_magic(FILE* in, bool* raw) {
   char a[5], b[5];
@@ -112,6 +130,9 @@ static const char* read_magic(FILE* in, bool* raw) {
       return read_failure(in, "");
     return say("not a PBM image: it is the single byte \"%s\"", show_byte(first, a));
   }
+  const char* mark = byte_order_mark(in, first, second);
+  if (mark != nullptr)
+    return mark;
   show_byte(first, a);
   show_byte(second, b);
   if (first != 'P')

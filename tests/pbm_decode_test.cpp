@@ -115,6 +115,19 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
       {"GIF89a"s, "not a PBM image: it starts with \"GI\", not \"P1\" or \"P4\""},
       {"\x89PNG"s, "not a PBM image: it starts with \"\\x89P\", not \"P1\" or \"P4\""},
       {"P9 1 1\n"s, "not a PBM image: it starts with \"P9\", not \"P1\" or \"P4\""},
+      // A plain PBM as Notepad saves it in "Unicode" and with a UTF-8 mark.
+      {"\xff\xfeP\x001\x00"s,
+       "not a PBM image: it starts with \"\\xff\\xfe\", the byte order mark of UTF-16 "
+       "text (Notepad's \"Unicode\"): save it as ASCII (Notepad's \"ANSI\")"},
+      {"\xfe\xff\x00P\x001"s,
+       "not a PBM image: it starts with \"\\xfe\\xff\", the byte order mark of big-endian "
+       "UTF-16 text (Notepad's \"Unicode big endian\"): save it as ASCII (Notepad's \"ANSI\")"},
+      {"\xef\xbb\xbfP1 1 1 1"s,
+       "not a PBM image: it starts with \"\\xef\\xbb\\xbf\", the byte order mark of UTF-8 "
+       "text (Notepad's \"UTF-8 with BOM\"): save it as ASCII (Notepad's \"ANSI\")"},
+      // Half a mark is no mark.
+      {"\xef\xbbX"s, "not a PBM image: it starts with \"\\xef\\xbb\", not \"P1\" or \"P4\""},
+      {"\xff\xff"s, "not a PBM image: it starts with \"\\xff\\xff\", not \"P1\" or \"P4\""},
       {"P2 1 1 255\n0"s, "not a PBM image: P2 is a greyscale image"},
       {"P5 1 1 255\n\x00"s, "not a PBM image: P5 is a greyscale image"},
       {"P3 1 1 255\n0 0 0"s, "not a PBM image: P3 is a colour image"},
