@@ -104,6 +104,10 @@ static FILE* open_for_reading(const char* name) {
 FILE* pm_openr(const char* name) {
   if (std::strcmp(name, "-") == 0)
     return stdin;
+  // The system's reason for "" would read as if a name were missing from
+  // the message itself.
+  if (name[0] == '\0')
+    pm_fail("\"\"", "the file name is empty");
   FILE* in = open_for_reading(name);
   // Some systems open a directory for reading; say what it is now rather
   // than report a puzzling read error later.

@@ -102,6 +102,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
       {"mkfifo fifo && { : > fifo & } && timeout 60 " + bitplot("fifo"), "",
        "bitplot: fifo: empty input\n"},
       {bitplot(""), "", "bitplot: standard input: empty input\n"},
+      {bitplot("''"), "", "bitplot: \"\": the file name is empty\n"},
       {bitplot("grey.pgm"), "",
        "bitplot: grey.pgm: not a PBM image: P5 is a greyscale image\n"},
       {bitplot(""), "P1 2 1\n1z",
