@@ -29,11 +29,14 @@ i386_packages="libseccomp-dev:i386 libgtest-dev:i386 libstdc++6:i386"
 
 [ "$(id -u)" = 0 ] || { echo "install-deps: run as root: the packages are the system's" >&2; exit 1; }
 updated=
-# install PACKAGE...: those not yet installed.
+native=$(dpkg --print-architecture)
+# install PACKAGE...: those not yet installed. A name installed for two
+# architectures is ambiguous to dpkg -s, so it is asked for the native one.
 install() {
   missing=
   for p in "$@"; do
-    dpkg -s "$p" > /dev/null 2>&1 || missing="$missing $p"
+    dpkg -s "$p" > /dev/null 2>&1 || dpkg -s "$p:$native" > /dev/null 2>&1 ||
+      missing="$missing $p"
   done
   [ -n "$missing" ] || return 0
   [ -n "$updated" ] || { apt-get update; updated=1; }
