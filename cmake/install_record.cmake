@@ -19,11 +19,12 @@ foreach(dir IN LISTS BITPLOT_INSTALL_DIRS)
   else()
     set(path "${root}/${dir}")
   endif()
-  # The directory and each parent up to the prefix.
-  while(NOT path STREQUAL root AND NOT path STREQUAL "$ENV{DESTDIR}" AND NOT path STREQUAL "/")
+  # The directory and each parent that is not there yet: the prefix and
+  # DESTDIR themselves too, which the install makes as well.
+  while(NOT path STREQUAL "" AND NOT path STREQUAL "/" AND NOT EXISTS "${path}")
     # list(FIND), not IN_LIST: install scripts run under the old policies.
     list(FIND made "${path}" known)
-    if(NOT EXISTS "${path}" AND known EQUAL -1)
+    if(known EQUAL -1)
       list(APPEND made "${path}")
     endif()
     get_filename_component(path "${path}" DIRECTORY)

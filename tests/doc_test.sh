@@ -83,7 +83,13 @@ done
 written=$(find "$src" \( -path "$build" -o -path "$src/build*" \) -prune -o \
   -newer "$tmp/start" -type f -print)
 [ -z "$written" ] || fail "README commands wrote into the sources: $written"
-# What the install blocks wrote, they removed again.
+# What the install blocks wrote, they removed again, and the directories
+# they made: all under DESTDIR, which was there, and those under HOME.
 left=$(find "$tmp/root" "$tmp/home" -type f)
 [ -z "$left" ] || fail "README install blocks left files behind: $left"
+left=$(find "$tmp/root" -mindepth 1)
+for made in stage .local; do
+  [ ! -e "$tmp/home/$made" ] || left="$left $tmp/home/$made"
+done
+[ -z "$left" ] || fail "README install blocks left directories behind: $left"
 echo "doc_test: $count README blocks ran"
