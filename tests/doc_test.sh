@@ -39,9 +39,9 @@ awk -v dir="$tmp/blocks" '
 ' "$readme"
 [ -n "$(ls "$tmp/blocks")" ] || fail "no shell blocks found in $readme"
 
-# What the commands read: the example, a 200 x 100 drawing with single
-# pixels, which every recipe must take, the same under
-# a name that starts with -, a transparent PNG and a JPEG.
+# What the commands read that the README does not make: the example, a
+# 200 x 100 drawing with single pixels for the usage lines (the viewing
+# recipes draw their own), and the same under a name that starts with -.
 cd "$tmp/work"
 mkdir examples
 cp "$src/examples/sun.pbm" examples/
@@ -49,8 +49,6 @@ convert -size 200x100 xc:white -fill black -draw "circle 100,50 100,10" \
   -draw "rectangle 10,10 60,90" -draw "point 150,20" -draw "point 180,80" \
   -threshold 50% scan.pbm
 cp scan.pbm ./-scan.pbm
-convert -size 40x40 xc:none -fill gray10 -draw "circle 20,20 20,5" photo.png
-convert -size 60x40 gradient:white-black scan.jpg
 
 # The plain copy: the sources without their builds, this one among them
 # wherever it is, or git history.
