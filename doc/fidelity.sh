@@ -3,12 +3,19 @@
 # Prints how close other programs' drawings of bitplot's streams come to
 # the bitmaps, for the README's recipes that are not exact: plotutils' SVG
 # rasterised by rsvg-convert, on solid shapes, noise and scattered single
-# pixels, and the BoundingBox of plotutils' PostScript of a single pixel.
+# pixels; the BoundingBox of plotutils' PostScript of a single pixel and
+# of the scattered pixels; and the pens of its HP-GL of those and of the
+# shapes (lines and single pixels), with the README's -W 0.005.
 # These are figures of plotutils and rsvg, not of bitplot: the suite checks
 # bitplot's stream and the exact PNG round trip instead.
 # Usage: doc/fidelity.sh BITPLOT
 set -eu
 bitplot=${1:?usage: doc/fidelity.sh BITPLOT}
+# A path is taken from where the script was started, not the scratch
+# folder it works in; a bare name is looked up on the PATH.
+case $bitplot in
+*/*) bitplot=$(cd "$(dirname "$bitplot")" && pwd)/$(basename "$bitplot") ;;
+esac
 for tool in plot convert rsvg-convert; do
   command -v "$tool" > /dev/null || { echo "fidelity: needs $tool (plotutils, imagemagick, librsvg2-bin)" >&2; exit 1; }
 done
@@ -35,3 +42,11 @@ done
 printf 'P1\n3 3\n0 0 0\n0 1 0\n0 0 0\n' > pixel.pbm
 "$bitplot" pixel.pbm | plot -l -T ps --page-size "a,xsize=3in,ysize=3in" -W 0.333 > pixel.ps
 echo "PostScript of a single pixel: $(grep -m 1 '^%%BoundingBox' pixel.ps)"
+"$bitplot" dots-200x100.pbm | plot -l -T ps --page-size "a,xsize=2in,ysize=1in" -W 0.005 > dots.ps
+echo "PostScript of dots-200x100: $(grep -m 1 '^%%BoundingBox' dots.ps)"
+for image in dots-200x100 shapes-200x100; do
+  pens=$("$bitplot" "$image.pbm" |
+    plot -l -T hpgl --page-size "a,xsize=4in,ysize=2in" -W 0.005 |
+    grep -o 'PW[0-9.]*' | sort | uniq -c | awk '{ printf "%s%s %s times", (NR > 1 ? ", " : ""), $2, $1 }')
+  echo "HP-GL of $image, pens chosen: $pens"
+done

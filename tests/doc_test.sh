@@ -8,8 +8,9 @@
 # the top of a plain copy of the sources, with DESTDIR and HOME set to
 # scratch directories (and the make variables of a make above it unset),
 # so that what it installs stays there. The others
-# run in a scratch directory that holds the example and the pictures the
-# commands name; bitplot is the one under test, first on the PATH.
+# run in a scratch directory laid out as a checkout after make (the
+# example, doc/ and build/bitplot) that holds the pictures the commands
+# name; bitplot is the one under test, there and first on the PATH.
 # Usage: doc_test.sh README BITPLOT SOURCE_DIR BUILD_DIR
 set -eu
 test_name=doc_test
@@ -43,8 +44,11 @@ awk -v dir="$tmp/blocks" '
 # 200 x 100 drawing with single pixels for the usage lines (the viewing
 # recipes draw their own), and the same under a name that starts with -.
 cd "$tmp/work"
-mkdir examples
+mkdir examples doc tests build
 cp "$src/examples/sun.pbm" examples/
+cp "$src/doc/fidelity.sh" doc/
+cp "$src/tests/pictures.sh" tests/
+ln -s "$bitplot" build/bitplot
 convert -size 200x100 xc:white -fill black -draw "circle 100,50 100,10" \
   -draw "rectangle 10,10 60,90" -draw "point 150,20" -draw "point 180,80" \
   -threshold 50% scan.pbm
