@@ -22,7 +22,7 @@ struct decoded {
 
 decoded decode(const std::string& bytes) {
   decoded d;
-  FILE* in = std::tmpfile();
+  FILE* in = temporary_file();
   std::fwrite(bytes.data(), 1, bytes.size(), in);
   std::rewind(in);
   pbm_image image{};
@@ -210,7 +210,7 @@ TEST(PbmDecode, RowsAcrossManyBlocks) {
       std::string label = std::to_string(c.cols) + " x " + std::to_string(c.rows) +
                           ", blocks of " + std::to_string(c.block) +
                           (bytes[1] == '4' ? ", raw" : ", plain");
-      FILE* in = std::tmpfile();
+      FILE* in = temporary_file();
       std::fwrite(bytes.data(), 1, bytes.size(), in);
       std::rewind(in);
       size_t before = row_blocks_set_block_bytes(c.block);

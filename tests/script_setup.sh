@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the shell tests after they set test_name: the environment they
-# run in, whatever the caller had (scratch files in /tmp, the C locale,
-# umask 022), a scratch directory $tmp removed at the exit, and helpers.
-export TMPDIR=/tmp LC_ALL=C
+# run in, whatever the caller had (the C locale, umask 022; scratch files
+# in the caller's TMPDIR, else /tmp), a scratch directory $tmp removed at the exit, and helpers.
+export TMPDIR="${TMPDIR:-/tmp}" LC_ALL=C
 umask 022
 tmp=$(mktemp -d)
 # What a test made read-only must still go.

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "support.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -33,7 +35,27 @@ void reset_child_environment() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   umask(022);
   setenv("LC_ALL", "C", 1);
-  setenv("TMPDIR", "/tmp", 1);
+  setenv("TMPDIR", temporary_directory().c_str(), 1);
+}
+
+std::string temporary_directory() {
+  const char* chosen = std::getenv("TMPDIR");
+  return chosen != nullptr && *chosen != '\0' ? std::string(chosen) : "/tmp";
+}
+
+FILE* temporary_file() {
+  std::string name = temporary_directory() + "/bitplot-file-XXXXXX";
+  int fd = mkstemp(name.data());
+  if (fd < 0)
+    throw std::runtime_error("cannot make a file in " + temporary_directory() +
+                             ": " + std::strerror(errno));
+  unlink(name.c_str());
+  FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) {
+    close(fd);
+    throw std::runtime_error("fdopen failed");
+  }
+  return file;
 }
 
 std::string missing_program(const std::string& program,
@@ -46,10 +68,10 @@ std::string missing_program(const std::string& program,
 
 std::string capture_stdout(const std::function<void()>& body) {
   std::fflush(stdout);
-  char name[] = "/tmp/bitplot-capture-XXXXXX";
-  int fd = mkstemp(name);
+  std::string name = temporary_directory() + "/bitplot-capture-XXXXXX";
+  int fd = mkstemp(name.data());
   if (fd < 0)
-    throw std::runtime_error("mkstemp failed");
+    throw std::runtime_error("cannot make a file in " + temporary_directory());
   int saved = dup(1);
   dup2(fd, 1);
   body();
@@ -58,7 +80,7 @@ std::string capture_stdout(const std::function<void()>& body) {
   close(saved);
   close(fd);
   std::string bytes = read_file(name);
-  unlink(name);
+  unlink(name.c_str());
   return bytes;
 }
 
@@ -159,9 +181,9 @@ std::string hex(const std::string& bytes) {
 }
 
 scratch_dir::scratch_dir() {
-  char name[] = "/tmp/bitplot-test-XXXXXX";
-  if (mkdtemp(name) == nullptr)
-    throw std::runtime_error("mkdtemp failed");
+  std::string name = temporary_directory() + "/bitplot-test-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr)
+    throw std::runtime_error("cannot make a directory in " + temporary_directory());
   path_ = name;
 }
 

@@ -4,6 +4,7 @@
 #ifndef BITPLOT_TESTS_SUPPORT_H
 #define BITPLOT_TESTS_SUPPORT_H
 
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -38,6 +39,13 @@ std::string runs_pixel_by_pixel(const picture& rows);
 // Bytes as "73 00 0a ..." for readable failure messages.
 std::string hex(const std::string& bytes);
 
+// The directory for scratch files: the caller's TMPDIR, else /tmp.
+std::string temporary_directory();
+
+// An empty file in temporary_directory(), open for reading and writing and
+// gone when closed. Throws when none can be made.
+FILE* temporary_file();
+
 // A fresh directory, removed with everything in it at the end of scope.
 class scratch_dir {
 public:
@@ -63,7 +71,7 @@ struct run_result {
 
 // For a child process, whatever the test was started with: SIGPIPE and
 // every other signal at its default and unblocked, umask 022, the C locale,
-// scratch files in /tmp as the tests' own.
+// and TMPDIR set to temporary_directory().
 // A shell cannot undo a signal that was ignored when it started, so this
 // must happen before the exec.
 void reset_child_environment();
