@@ -203,6 +203,8 @@ TEST(Cli, UnreadableFileGivesTheSystemsReason) {
 // stream's bytes would reach it as escape sequences. The run has a
 // terminal for its standard output and error alike.
 TEST(Cli, ATerminalAsStandardOutputIsRefused) {
+  if (std::string why = missing_terminal(); !why.empty())
+    GTEST_SKIP() << why;
   scratch_dir dir;
   dir.write("image.pbm", pbm_raw(worked));
   for (const std::string& args : {std::string("image.pbm"), std::string("< image.pbm")}) {

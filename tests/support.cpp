@@ -58,6 +58,22 @@ FILE* temporary_file() {
   return file;
 }
 
+std::string missing_terminal() {
+  int controller = posix_openpt(O_RDWR | O_NOCTTY);
+  if (controller < 0)
+    return std::string("no pseudo-terminal can be opened: ") + std::strerror(errno);
+  bool usable = grantpt(controller) == 0 && unlockpt(controller) == 0;
+  const char* name = usable ? ptsname(controller) : nullptr;
+  int terminal = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
+  std::string why = terminal < 0 ? std::string("no pseudo-terminal can be opened: ") +
+                                       std::strerror(errno)
+                                 : "";
+  if (terminal >= 0)
+    close(terminal);
+  close(controller);
+  return why;
+}
+
 std::string missing_program(const std::string& program,
                             const std::string& package) {
   std::string probe = "command -v '" + program + "' > /dev/null 2>&1";

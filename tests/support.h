@@ -87,6 +87,10 @@ std::string missing_program(const std::string& program,
 run_result run_shell(const scratch_dir& dir, const std::string& command,
                      const std::string& input = "");
 
+// "" when a pseudo-terminal can be opened, else a reason to skip: a build
+// chroot without /dev/pts has none.
+std::string missing_terminal();
+
 // Runs a /bin/sh command line inside dir with a terminal of its own as
 // standard input, output and error, and collects what reaches the
 // terminal (as out) until no process has it open any more: a process that

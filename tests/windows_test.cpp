@@ -167,6 +167,8 @@ TEST(Windows, MissingFileIsReported) {
 // Each opens as the operand, through a wildcard that matches it alone, and
 // from cmd; a missing one is named in the message with its bytes intact.
 TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
+  if (std::string why = missing_terminal(); !why.empty())
+    GTEST_SKIP() << why;
   scratch_dir dir;
   // cmd finds the program in its own directory by its Windows name.
   run_result copied = run_shell(dir, "cp '" BITPLOT_WINDOWS_EXE "' bitplot.exe");
