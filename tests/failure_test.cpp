@@ -7,10 +7,17 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include <sys/auxv.h>
+#include <sys/personality.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(BITPLOT_TEST_SECCOMP)
@@ -275,62 +282,204 @@ TEST(Failure, OutOfMemoryIsReported) {
   EXPECT_EQ(r.err, "bitplot: big.pbm: out of memory for a 30000 x 30000 image\n");
 }
 
+// The program's entry point, as the kernel mapped it for a child stopped
+// just after its exec; 0 if unknown.
+unsigned long entry_point(pid_t child) {
+  std::string auxv = read_file("/proc/" + std::to_string(child) + "/auxv");
+  for (size_t at = 0; at + 2 * sizeof(unsigned long) <= auxv.size();
+       at += 2 * sizeof(unsigned long)) {
+    unsigned long pair[2];
+    std::memcpy(pair, auxv.data() + at, sizeof pair);
+    if (pair[0] == AT_ENTRY)
+      return pair[1];
+  }
+  return 0;
+}
+
+// An instruction that faults with SIGILL at its own address, in the
+// machine's byte order; none where the test does not know one.
+#if defined(__x86_64__) || defined(__i386__)
+constexpr char undefined_instruction[] = "\x0f\x0b";  // ud2
+#elif defined(__aarch64__)
+constexpr char undefined_instruction[] = "\0\0\0\0";  // udf #0
+#else
+constexpr char undefined_instruction[] = "";
+#endif
+
+// "" where a child may ask to be traced, else why not (a container's
+// filter may refuse ptrace).
+std::string missing_ptrace() {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0)
+    _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : errno);
+  int raw = 0;
+  if (child < 0 || waitpid(child, &raw, 0) != child)
+    return "fork failed";
+  if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+    return "";
+  return std::string("a child cannot be traced: ") + std::strerror(WEXITSTATUS(raw));
+}
+
+struct limited_run {
+  bool started;  // the program's own code ran: the loader had finished
+  run_result result;
+};
+
+// One run of the binary with an address-space (RLIMIT_AS) or data
+// (RLIMIT_DATA) cap, started by execve itself so that no shell's answer
+// can pass for the program's. Before the program's entry, the run is not
+// the program's: execve may fail (E2BIG when the environment does not fit
+// the cap, ENOMEM; told through a close-on-exec pipe), the kernel may kill
+// it while mapping it, and the loader may give up with 127 or fault on a
+// null pointer of its own. So the child is traced from its exec to its
+// entry, where an undefined instruction stops it (a fault, so the
+// instruction pointer stays there); the instruction is put back and the
+// child goes on untraced. The layout is not randomised, so that the
+// loader's needs are the same at each limit from one run to the next.
+limited_run run_limited(const scratch_dir& dir, int resource, long kib,
+                        const std::vector<std::string>& args,
+                        const std::string& input) {
+  std::string in = dir.path() + "/" + input;
+  std::string out = dir.path() + "/.stdout";
+  std::string err = dir.path() + "/.stderr";
+  std::vector<char*> argv{const_cast<char*>(BITPLOT_PATH)};
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe2 failed");
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0)
+    throw std::runtime_error("fork failed");
+  if (child == 0) {
+    reset_child_environment();
+    int persona = personality(0xffffffff);
+    if (persona != -1)
+      personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE);
+    int fds[] = {open(in.c_str(), O_RDONLY),
+                 open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                 open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+    for (int fd = 0; fd < 3; ++fd)
+      if (fds[fd] < 0 || dup2(fds[fd], fd) != fd)
+        _exit(120);
+    rlimit cap{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
+    if (chdir(dir.path().c_str()) != 0 || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 ||
+        setrlimit(resource, &cap) != 0)
+      _exit(120);
+    execve(BITPLOT_PATH, argv.data(), environ);
+    int failure = errno;
+    ssize_t ignored = write(report[1], &failure, sizeof failure);
+    (void)ignored;
+    _exit(120);
+  }
+  close(report[1]);
+  int raw = 0;
+  bool execed = false;
+  bool started = false;
+  unsigned long entry = 0;
+  long original = 0;
+  while (waitpid(child, &raw, 0) == child && WIFSTOPPED(raw)) {
+    int signal = WSTOPSIG(raw);
+    if (signal == SIGTRAP && !execed) {
+      // Mapped: ud2 on the entry's first bytes.
+      execed = true;
+      entry = entry_point(child);
+      errno = 0;
+      original = ptrace(PTRACE_PEEKTEXT, child, entry, nullptr);
+      long trap = original;
+      std::memcpy(&trap, undefined_instruction, sizeof undefined_instruction - 1);
+      if (entry == 0 || errno != 0 || ptrace(PTRACE_POKETEXT, child, entry, trap) != 0) {
+        kill(child, SIGKILL);
+        throw std::runtime_error("cannot stop the child at its entry");
+      }
+      signal = 0;
+    } else if (signal == SIGILL && execed && !started) {
+      siginfo_t info{};
+      ptrace(PTRACE_GETSIGINFO, child, nullptr, &info);
+      if (reinterpret_cast<unsigned long>(info.si_addr) == entry) {
+        started = true;
+        ptrace(PTRACE_POKETEXT, child, entry, original);
+        ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+        continue;
+      }
+    }
+    ptrace(PTRACE_CONT, child, nullptr, signal);
+  }
+  int exec_error = 0;
+  ssize_t got = read(report[0], &exec_error, sizeof exec_error);
+  close(report[0]);
+  if (!WIFEXITED(raw) && !WIFSIGNALED(raw))
+    throw std::runtime_error("waitpid failed");
+  if (got == 0 && !execed && WIFEXITED(raw) && WEXITSTATUS(raw) == 120)
+    throw std::runtime_error("the child could not set up its run");
+  return {started, {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw),
+                    read_file(out), read_file(err)}};
+}
+
 // Memory that runs out anywhere in a run, from the start-up on (the
 // sandbox's set-up, the input's buffer, the decoder's rows, the report
 // itself), never aborts: each limit, in small steps from the first at which
-// the program starts at all to the first at which the run works, gives the
+// the program answers to the first at which the run works, gives the
 // whole stream with status 0, or one line and status 1 with nothing on
-// standard output. Below the first, the dynamic loader fails (status 127),
-// or the kernel cannot even map the program (SIGSEGV), before any code of
-// the tool runs.
+// standard output. A run that never reached the program's entry is no
+// answer, at any limit (see run_limited).
 TEST(Failure, EveryMemoryLimitGivesTheStreamOrOneLine) {
   if (limit_memory(1).empty())
     GTEST_SKIP() << "no memory caps under AddressSanitizer";
+  if (sizeof undefined_instruction == 1)
+    GTEST_SKIP() << "no undefined instruction known to stop this machine at an entry";
+  if (std::string why = missing_ptrace(); !why.empty())
+    GTEST_SKIP() << why;
   scratch_dir dir;
   const picture worked = {".##.", "#..#"};
   dir.write("worked.pbm", pbm_raw(worked));
+  dir.write("empty", "");
   const std::string stream = space_bytes(0, 0, 3, 1) + runs_pixel_by_pixel(worked);
   struct {
     const char* limit;
-    std::string command;  // with %d for the limit in KiB
-    int coarse;            // KiB between the steps that find the start-up
+    int resource;
+    std::vector<std::string> args;
+    std::string input;
+    int coarse;  // KiB between the steps that find the first answer
   } ways[] = {
-      {"prlimit --data", "prlimit --data=$((%d * 1024)) " + bitplot("worked.pbm"), 16},
-      {"ulimit -v", "ulimit -v %d; exec " + bitplot("< worked.pbm"), 64},
+      {"RLIMIT_DATA", RLIMIT_DATA, {"worked.pbm"}, "empty", 16},
+      {"RLIMIT_AS", RLIMIT_AS, {}, "worked.pbm", 64},
   };
   for (const auto& way : ways) {
-    auto run = [&](int kib) {
-      char command[512];
-      std::snprintf(command, sizeof command, way.command.c_str(), kib);
-      return run_shell(dir, command);
+    auto run = [&](long kib) {
+      return run_limited(dir, way.resource, kib, way.args, way.input);
     };
-    auto started = [&](const run_result& r) {
-      return r.status != 127 && r.status != 128 + SIGSEGV;
-    };
-    int start = 0;
-    while (start < 64 * 1024 && !started(run(start)))
+    long start = 0;
+    while (start < 256 * 1024 && !run(start).started)
       start += way.coarse;
-    ASSERT_LT(start, 64 * 1024) << way.limit << ": never started";
-    int worked_at = -1;
-    for (int kib = start > way.coarse ? start - way.coarse : 0;
+    ASSERT_LT(start, 256 * 1024) << way.limit << ": never started";
+    long worked_at = -1;
+    int answers = 0;
+    for (long kib = start > way.coarse ? start - way.coarse : 0;
          worked_at < 0 && kib < start + 16 * 1024; ++kib) {
-      run_result r = run(kib);
-      if (kib < start && !started(r))
+      limited_run r = run(kib);
+      if (!r.started)
         continue;
+      ++answers;
       std::string at = std::string(way.limit) + " " + std::to_string(kib) + " KiB";
-      if (r.status == 0) {
-        EXPECT_TRUE(r.out == stream) << at << ": " << hex(r.out);
-        EXPECT_EQ(r.err, "") << at;
+      if (r.result.status == 0) {
+        EXPECT_TRUE(r.result.out == stream) << at << ": " << hex(r.result.out);
+        EXPECT_EQ(r.result.err, "") << at;
         worked_at = kib;
       } else {
-        EXPECT_EQ(r.status, 1) << at << ": " << r.err;
-        EXPECT_EQ(r.out, "") << at;
-        EXPECT_TRUE(r.err.rfind("bitplot: ", 0) == 0 &&
-                    r.err.find('\n') == r.err.size() - 1)
-            << at << ": " << r.err;
+        EXPECT_EQ(r.result.status, 1) << at << ": " << r.result.err;
+        EXPECT_EQ(r.result.out, "") << at;
+        EXPECT_TRUE(r.result.err.rfind("bitplot: ", 0) == 0 &&
+                    r.result.err.find('\n') == r.result.err.size() - 1)
+            << at << ": " << r.result.err;
       }
     }
     EXPECT_GE(worked_at, 0) << way.limit << ": no limit let the run work";
+    std::printf("%s: first answer near %ld KiB, worked at %ld KiB, %d answers\n",
+                way.limit, start, worked_at, answers);
   }
 }
 
