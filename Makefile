@@ -36,10 +36,14 @@ all:
 
 # The tests are switched on whatever the build was configured with, and a
 # run that finds no test fails: a check that checked nothing is no pass.
+# It ends with the skipped tests, each with the package that would run it.
 check:
 	cmake -S . -B "$$BUILD" -DBUILD_TESTING=ON
 	cmake --build "$$BUILD" -j $(JOBS)
-	cd "$$BUILD" && ctest --no-tests=error --output-on-failure -j $(JOBS)
+	rm -f "$$BUILD/check.xml"; status=0; \
+	  (cd "$$BUILD" && ctest --no-tests=error --output-on-failure -j $(JOBS) \
+	    --output-junit check.xml) || status=$$?; \
+	  sh tests/list_skipped.sh "$$BUILD/check.xml"; exit $$status
 
 # Every Debian package the suite and the targets use; as root.
 deps:

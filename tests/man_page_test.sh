@@ -3,7 +3,7 @@
 # The manual page renders without a single warning.
 # Usage: man_page_test.sh MANUAL_PAGE
 set -eu
-command -v groff > /dev/null || { echo "no groff (Debian groff-base): skipped"; exit 77; }
+command -v groff > /dev/null || { echo "no groff (Debian package groff-base): skipped"; exit 77; }
 warnings=$(groff -man -ww -z "$1" 2>&1)
 if [ -n "$warnings" ]; then
   printf '%s\n' "$warnings"
