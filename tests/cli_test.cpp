@@ -58,6 +58,9 @@ TEST(Cli, OptionsAndOperandCount) {
       {"a.pbm --help", 0, usage, ""},
       {"--version", 0, "bitplot " BITPLOT_VERSION_TEXT "\nsandbox: " BITPLOT_SANDBOX_KIND "\n", ""},
       {"-x", 1, "", "bitplot: unknown option '-x'\n" + usage},
+      // Options are read before the operands are counted or opened.
+      {"nosuch.pbm --version extra", 0, "bitplot " BITPLOT_VERSION_TEXT "\n", ""},
+      {"a.pbm a.pbm -x", 1, "", "bitplot: unknown option '-x'\n" + usage},
       {"--verbose a.pbm", 1, "", "bitplot: unknown option '--verbose'\n" + usage},
       {"a.pbm a.pbm", 1, "", usage},
       {"a.pbm a.pbm a.pbm", 1, "", usage},
