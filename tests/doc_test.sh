@@ -5,9 +5,10 @@
 # block right after a line "<!-- not run: WHY -->" is left out: it builds
 # the project, which CI does with those very lines, or installs into the
 # system. A block after "<!-- run in a copy of the sources ... -->" runs at
-# the top of a plain copy of the sources, with DESTDIR and HOME set to
-# scratch directories (and the make variables of a make above it unset),
-# so that what it installs stays there. The others
+# the top of a plain copy of the sources, with HOME set to a scratch
+# directory, and DESTDIR too where the comment names DESTDIR (the make
+# variables of a make above it unset), so that what it installs stays
+# there. The others
 # run in a scratch directory laid out as a checkout after make (the
 # example, doc/ and build/bitplot) that holds the pictures the commands
 # name; bitplot is the one under test, there and first on the PATH.
@@ -29,14 +30,14 @@ export PATH="$tmp/bin:$PATH"
 # The blocks, one file each, numbered in the README's order.
 awk -v dir="$tmp/blocks" '
   /^<!-- not run/ { skip = 1; next }
-  /^<!-- run in a copy of the sources/ { sources = 1; next }
+  /^<!-- run in a copy of the sources/ { sources = /DESTDIR/ ? ".staged" : ".sources"; next }
   /^```sh$/ {
-    if (!skip) { n++; file = sprintf("%s/%03d%s", dir, n, sources ? ".sources" : "") }
+    if (!skip) { n++; file = sprintf("%s/%03d%s", dir, n, sources) }
     inside = 1; next
   }
-  /^```/ { inside = 0; file = ""; skip = 0; sources = 0; next }
+  /^```/ { inside = 0; file = ""; skip = 0; sources = ""; next }
   inside && file != "" { print > file }
-  !inside && NF > 0 { skip = skip && /^<!--/; sources = sources && /^<!--/ }
+  !inside && NF > 0 { skip = skip && /^<!--/; if (!/^<!--/) sources = "" }
 ' "$readme"
 [ -n "$(ls "$tmp/blocks")" ] || fail "no shell blocks found in $readme"
 
@@ -69,12 +70,14 @@ touch "$tmp/start"
 count=0
 for block in "$tmp"/blocks/*; do
   count=$((count + 1))
+  where=$tmp/work destdir=
   case $block in
+  *.staged) where=$tmp/sources destdir=$tmp/root ;;
   *.sources) where=$tmp/sources ;;
-  *) where=$tmp/work ;;
   esac
-  if ! (cd "$where" && unset MAKEFLAGS MFLAGS MAKELEVEL BUILD PREFIX &&
-        HOME=$tmp/home DESTDIR=$tmp/root bash -e -o pipefail "$block") \
+  if ! (cd "$where" && unset MAKEFLAGS MFLAGS MAKELEVEL BUILD PREFIX DESTDIR &&
+        if [ -n "$destdir" ]; then export DESTDIR="$destdir"; fi &&
+        HOME=$tmp/home bash -e -o pipefail "$block") \
       > "$tmp/out" 2>&1; then
     cat "$tmp/out"
     fail "this README block failed: $(head -n 1 "$block")"
