@@ -2,6 +2,7 @@
 // Opening and closing the image's input.
 #include "raster/input.h"
 #include "raster/report.h"
+#include "raster/system_reason.h"
 #include "raster/text_out.h"
 
 #include "tool/raster.h"
@@ -33,28 +34,24 @@ const char* pm_input_name(FILE* in) {
 }
 
 #if defined(_WIN32)
-// What Windows said when a file would not open, as a Linux build would
-// say it, or in words of its own where C has none: the C runtime turns a
-// folder, a file another program holds and a bad name alike into EACCES
-// or EINVAL.
+// Said of a folder, which Windows refuses to open as a file with only
+// "Access is denied".
+static const char folder_reason[] = "a folder, not a file";
+
+// What Windows said when a file would not open, in its own words, or in
+// words of ours where its own would mislead or say too little.
 static const char* open_failure(const wchar_t* wide, DWORD error) {
   DWORD attributes = GetFileAttributesW(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return std::strerror(EISDIR);
+    return folder_reason;
   switch (error) {
   case ERROR_SHARING_VIOLATION:
   case ERROR_LOCK_VIOLATION:
     return "the file is in use by another program";
   case ERROR_INVALID_NAME:
     return "not a valid file name: Windows forbids < > : \" | ? * and control characters in names";
-  case ERROR_FILENAME_EXCED_RANGE:
-    return std::strerror(ENAMETOOLONG);
-  case ERROR_BAD_NETPATH:
-  case ERROR_BAD_NET_NAME:
-  case ERROR_NETNAME_DELETED:
-    return "the network path was not found";
   default:
-    return std::strerror(errno);
+    return pm_windows_reason(error);
   }
 }
 
@@ -113,7 +110,11 @@ FILE* pm_openr(const char* name) {
   // than report a puzzling read error later.
   struct stat st;
   if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode))
+#if defined(_WIN32)
+    pm_fail(name, folder_reason);
+#else
     pm_fail(name, std::strerror(EISDIR));
+#endif
   opened_stream = in;
   opened_name = name;
   return in;
@@ -122,13 +123,24 @@ FILE* pm_openr(const char* name) {
 void pm_check_output() {
   if (!pm_is_terminal(stdout))
     return;
+#if defined(_WIN32)
+  // Short enough for the line of a console 80 columns wide.
+  pm_message(stderr, "%s: standard output is the console: redirect it to a file "
+             "(> image.plot)\n", pm_program_name());
+#else
   pm_message(stderr, "%s: standard output is a terminal: redirect it to a file "
              "or a plot filter\n", pm_program_name());
+#endif
   std::exit(EXIT_FAILURE);
 }
 
 void pm_close(FILE* in) {
-  if (in == stdin)
-    return;
-  std::fclose(in);
+  if (in != stdin)
+    std::fclose(in);
+#if defined(_WIN32)
+  // The stream's writes come next: a write that fails in the C runtime
+  // alone must not be blamed on the error the read left, such as the end
+  // of a pipe.
+  SetLastError(ERROR_SUCCESS);
+#endif
 }

@@ -3,8 +3,8 @@
 #include "raster/pbm_decode.h"
 #include "raster/report.h"
 #include "raster/row_blocks.h"
+#include "raster/system_reason.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -61,7 +61,7 @@ static const char* show_byte(int c, char* shown) {
 // end of the input when there is none.
 static const char* read_failure(FILE* in, const char* at_end) {
   if (std::ferror(in))
-    return say("read error: %s", std::strerror(errno));
+    return say("read error: %s", pm_system_reason());
   return at_end;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Messages on standard error and the exits that follow them.
 #include "raster/report.h"
+#include "raster/system_reason.h"
 #include "raster/text_out.h"
 
 #include "tool/raster.h"
@@ -147,16 +148,13 @@ void pm_fail(const char* where, const char* what) {
 }
 
 // Why the last write to standard output failed. errno still holds the
-// reason, unless something since has cleared it. The Windows C runtime
-// turns a pipe whose reader has gone into EINVAL; the system's own error
-// of the failed write tells that case (ERROR_NO_DATA from Windows itself,
-// ERROR_PIPE_NOT_CONNECTED from wine).
+// reason, unless something since has cleared it. On Windows the system's
+// own error of the failed write is the reason, in its words: the C
+// runtime turns a pipe whose reader has gone into EINVAL.
 static const char* write_failure() {
 #if defined(_WIN32)
-  DWORD error = GetLastError();
-  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
-      error == ERROR_PIPE_NOT_CONNECTED)
-    return "Broken pipe";
+  if (GetLastError() != ERROR_SUCCESS)
+    return pm_system_reason();
 #endif
   return errno != 0 ? std::strerror(errno) : "write error";
 }

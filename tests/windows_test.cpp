@@ -26,6 +26,39 @@ std::string wine_bitplot(const std::string& args,
 
 const picture worked = {".##.", "#..#"};
 
+// Runs the test's own probe of the system (windows_probe.cpp) under wine
+// with args; built once for all the cases of a run.
+run_result windows_probe(const std::string& args) {
+  static scratch_dir dir;
+  static const bool built =
+      run_shell(dir, "'" BITPLOT_MINGW_CXX "' -municode -static '" BITPLOT_WINDOWS_PROBE
+                     "' -o windows_probe.exe").status == 0;
+  if (!built)
+    return {-1, "", "windows_probe.cpp does not build"};
+  return run_shell(dir, wine + "'" + dir.path() + "/windows_probe.exe' " + args);
+}
+
+// What the program must say for a Windows error code: the system's own
+// text, as wine has it, as one line without its closing period.
+std::string system_reason(int code) {
+  run_result r = windows_probe("text " + std::to_string(code));
+  EXPECT_EQ(r.status, 0) << "no text for Windows error " << code << ": " << r.err;
+  std::string text = r.out;
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' ||
+                           text.back() == ' ' || text.back() == '.'))
+    text.pop_back();
+  EXPECT_FALSE(text.empty()) << code;
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << code << ": " << hex(text);
+  return text;
+}
+
+// Windows's error codes that the cases meet.
+const int file_not_found = 2;      // ERROR_FILE_NOT_FOUND
+const int disk_full = 112;         // ERROR_DISK_FULL
+const int broken_pipe = 109;       // ERROR_BROKEN_PIPE
+const int no_data = 232;           // ERROR_NO_DATA, a pipe being closed
+const int pipe_not_connected = 233; // ERROR_PIPE_NOT_CONNECTED
+
 // Each image from a file and from standard input. Eleven columns and rows
 // put 0x0A in nearly every coordinate word: text-mode output would turn
 // each into 0x0D 0x0A. The noise runs through many buffer refills on
@@ -159,7 +192,7 @@ TEST(Windows, MissingFileIsReported) {
   run_result r = run_shell(dir, wine_bitplot("nosuch.pbm"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bitplot: nosuch.pbm: No such file or directory\r\n");
+  EXPECT_EQ(r.err, "bitplot: nosuch.pbm: " + system_reason(file_not_found) + "\r\n");
 }
 
 // Names outside any ANSI code page: Cyrillic, CJK with a Latin accent, and
@@ -190,6 +223,7 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
   };
   for (const auto& n : names)
     dir.write(n.name, pbm_raw(worked));
+  const std::string not_found = system_reason(file_not_found);
   for (const auto& n : names) {
     // The names reach the shell through files, so that no quoting of ours
     // stands between them and the programs.
@@ -212,21 +246,21 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
     }
     run_result r = run_shell(dir, wine + "bitplot.exe \"$(cat missing)\"");
     EXPECT_EQ(r.status, 1) << n.what;
-    EXPECT_EQ(r.err, "bitplot: nosuch-" + n.name + ": No such file or directory\r\n")
+    EXPECT_EQ(r.err, "bitplot: nosuch-" + n.name + ": " + not_found + "\r\n")
         << n.what << ": " << hex(r.err);
     // In a console window (a terminal wine makes a console of) the name
     // must show as its characters, not as code-page bytes.
     if (!n.in_wine_console)
       continue;
     r = run_in_terminal(dir, wine + "bitplot.exe \"$(cat missing)\" > /dev/null");
-    EXPECT_NE(r.out.find("bitplot: nosuch-" + n.name + ": No such file or directory"),
+    EXPECT_NE(r.out.find("bitplot: nosuch-" + n.name + ": " + not_found),
               std::string::npos)
         << n.what << ": " << hex(r.out);
   }
-  // A console window as standard output is refused, as a terminal is.
+  // A console window as standard output is refused, in a console's words.
   run_result console = run_in_terminal(dir, wine + "bitplot.exe \"$(cat name)\"");
-  EXPECT_NE(console.out.find("bitplot: standard output is a terminal: redirect it to a "
-                             "file or a plot filter"),
+  EXPECT_NE(console.out.find("bitplot: standard output is the console: redirect it to a "
+                             "file (> image.plot)\r"),
             std::string::npos)
       << hex(console.out);
   // Several matches are several operands, whatever their names.
@@ -244,7 +278,10 @@ TEST(Windows, AReaderThatLeavesIsABrokenPipe) {
       dir, "{ " + wine_bitplot("big.pbm") + "; echo $? > status; } | head -c 100 > /dev/null; "
            "exit $(cat status)");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "bitplot: standard output: Broken pipe\r\n");
+  bool pipe_reason = false;
+  for (int code : {broken_pipe, no_data, pipe_not_connected})
+    pipe_reason |= r.err == "bitplot: standard output: " + system_reason(code) + "\r\n";
+  EXPECT_TRUE(pipe_reason) << r.err;
 }
 
 // What a Windows user can meet, in the words that say what happened, each
@@ -260,7 +297,7 @@ TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
     std::string arg;
     std::string err;
   } cases[] = {
-      {"a folder", "afolder", "bitplot: afolder: Is a directory\r\n"},
+      {"a folder", "afolder", "bitplot: afolder: a folder, not a file\r\n"},
       {"a forbidden character", "a|b.pbm", "bitplot: a|b.pbm: " + invalid + "\r\n"},
       {"another", "a<b.pbm", "bitplot: a<b.pbm: " + invalid + "\r\n"},
       {"NUL", "NUL", "bitplot: NUL: " + device + "\r\n"},

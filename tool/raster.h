@@ -55,11 +55,13 @@ void pm_plain_personality();
 unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp);
 
 // Ends the run when standard output is a terminal ("prog: standard output
-// is a terminal: ..."): the stream is binary, and its bytes can spell
-// escape sequences that reset or reprogram it.
+// is a terminal: ...", on Windows "... is the console: ..."): the stream
+// is binary, and its bytes can spell escape sequences that reset or
+// reprogram it.
 void pm_check_output();
 
-// Closes a stream from pm_openr; standard input is left open.
+// Closes a stream from pm_openr; standard input is left open. On Windows
+// it clears the last error, which the stream's writes follow.
 void pm_close(FILE* in);
 
 // Flushes standard output. If that or any earlier write to it failed,
