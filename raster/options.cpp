@@ -7,7 +7,34 @@
 
 #include <cstdlib>
 #include <cstring>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
+#if defined(_WIN32)
+static const char description[] =
+    "Convert a PBM bitmap (plain P1 or raw P4) to a plot stream: the binary\n"
+    "drawing commands of the plot(5) format, which GNU plotutils' plot\n"
+    "draws. The stream holds a space command from (0, 0) to (width - 1,\n"
+    "height - 1), then one point or line command for every horizontal run of\n"
+    "black pixels, rows from the top of the image to the bottom. The origin\n"
+    "is the lower-left pixel and y grows upwards. Without pbmfile, or with -,\n"
+    "the image is read from standard input; in a console window, type it and\n"
+    "end it with Ctrl+Z, then Enter. Width and height may not exceed 32768.\n"
+    "Standard output may not be the console: redirect it to a file, as in\n"
+    "bitplot image.pbm > image.plot.\n"
+    "\n"
+    "Exit status: 0 after a complete conversion, 1 after any failure, which\n"
+    "is reported in one line on standard error, in Windows's own words where\n"
+    "Windows refused something. Ctrl+C stops the run.\n"
+    "\n"
+    "switches:\n"
+    "  /?, -?, -h, --help  print this help and exit\n"
+    "  --version           print the version, and \"sandbox: none\", and exit\n"
+    "  --                  end of switches: a later argument that starts with\n"
+    "                      - or / is a file name; - alone is still standard\n"
+    "                      input\n";
+#else
 static const char description[] =
     "Convert a PBM bitmap (plain P1 or raw P4) to a Unix plot(5) stream on\n"
     "standard output: a space command from (0, 0) to (width - 1, height - 1),\n"
@@ -18,21 +45,6 @@ static const char description[] =
     "32768, the reach of plot coordinates. Standard output may not be a\n"
     "terminal: redirect it to a file or a plot filter.\n"
     "\n"
-#if defined(_WIN32)
-    "Exit status: 0 after a complete conversion, 1 after any failure, which\n"
-    "is reported in one line on standard error: a program reading the\n"
-    "stream that quits gives \"standard output: Broken pipe\", a full disk\n"
-    "\"standard output: No space left on device\". Without pbmfile in a\n"
-    "console window, the image is read from the keyboard: end it with\n"
-    "Ctrl+Z, then Enter. Ctrl+C stops the run.\n"
-    "\n"
-    "options:\n"
-    "  -h, --help, /?  print this help and exit\n"
-    "  --version       print the version, and whether this build runs\n"
-    "                  sandboxed, and exit\n"
-    "  --              end of options: a later argument that starts with -\n"
-    "                  is a file name; - alone is still standard input\n";
-#else
     "Exit status: 0 after a complete conversion, 1 after any failure, which\n"
     "is reported in one line on standard error. A reader that leaves ends\n"
     "the run by SIGPIPE, as for any filter.\n"
@@ -71,11 +83,35 @@ static const char sandbox_kind[] = "none";
   exit_after_stdout();
 }
 
+#if defined(_WIN32)
+// Windows tools call their options switches, and take them after / too.
+[[noreturn]] static void unknown_option(const char* arg) {
+  pm_message(stderr, "%s: invalid switch '%s' (%s /? shows the help)\n", pm_program_name(),
+             pm_printable(arg), pm_program_name());
+  std::exit(EXIT_FAILURE);
+}
+
+// Whether arg, which starts with '/', is a switch: "/?" is the help, and
+// any other is a switch unless a file or folder of that name exists (a
+// path from the root of the current drive).
+static bool is_switch(const char* arg) {
+  if (std::strcmp(arg, "/?") == 0)
+    return true;
+  wchar_t* wide = pm_wide_name(arg);
+  if (wide == nullptr)
+    return false;
+  bool exists = GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
+  std::free(wide);
+  return !exists;
+}
+
+#else
 [[noreturn]] static void unknown_option(const char* arg) {
   pm_message(stderr, "%s: unknown option '%s'\n", pm_program_name(),
              pm_printable(arg));
   pm_usage(bitplot_synopsis);
 }
+#endif
 
 void pbm_init(int* argcp, char** argv) {
   if (*argcp < 1)
@@ -86,9 +122,11 @@ void pbm_init(int* argcp, char** argv) {
   for (int i = 1; i < *argcp; ++i) {
     const char* arg = argv[i];
 #if defined(_WIN32)
-    // Windows programs' own way to ask for help; no file can be named so.
-    if (options && std::strcmp(arg, "/?") == 0)
+    // Windows programs' own ways to ask for help; no file can be named so.
+    if (options && (std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "-?") == 0))
       print_help();
+    if (options && arg[0] == '/' && is_switch(arg))
+      unknown_option(arg);
 #endif
     if (options && arg[0] == '-' && arg[1] != '\0') {
       if (std::strcmp(arg, "--") == 0) {
@@ -105,4 +143,7 @@ void pbm_init(int* argcp, char** argv) {
   }
   argv[kept] = nullptr;
   *argcp = kept;
+#if defined(_WIN32)
+  pm_count_operands(kept - 1);
+#endif
 }

@@ -107,7 +107,8 @@ TEST(Windows, WildcardOperandIsExpandedByTheStartUp) {
   run_result r = run_shell(dir, wine_bitplot("'*.pbm'"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "usage: bitplot [pbmfile]\r\n");
+  EXPECT_EQ(r.err, "bitplot: 2 files given: a wildcard matched them, but bitplot converts "
+                   "one file a run\r\nusage: bitplot [pbmfile]\r\n");
   r = run_shell(dir, wine_bitplot("'one.*'"));
   EXPECT_EQ(r.status, 0) << r.err;
 }
@@ -266,10 +267,12 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
   // Several matches are several operands, whatever their names.
   run_result r = run_shell(dir, wine + "bitplot.exe '*.pbm'");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "usage: bitplot [pbmfile]\r\n");
+  EXPECT_EQ(r.err, "bitplot: 3 files given: a wildcard matched them, but bitplot converts "
+                   "one file a run\r\nusage: bitplot [pbmfile]\r\n");
 }
 
-// A reader that leaves: the run ends at once, saying so.
+// A reader that leaves: the run ends at once, saying so in Windows's
+// words for a pipe with no reader (wine's is ERROR_PIPE_NOT_CONNECTED).
 TEST(Windows, AReaderThatLeavesIsABrokenPipe) {
   scratch_dir dir;
   std::mt19937 random(9);
@@ -303,26 +306,82 @@ TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
       {"NUL", "NUL", "bitplot: NUL: " + device + "\r\n"},
       {"CON", "CON", "bitplot: CON: " + device + "\r\n"},
       {"COM1 with an extension", "com1.pbm", "bitplot: com1.pbm: " + device + "\r\n"},
-      {"a missing file", "nosuch.pbm", "bitplot: nosuch.pbm: No such file or directory\r\n"},
-      {"two operands", "a b", "usage: bitplot [pbmfile]\r\n"},
+      {"a missing file", "nosuch.pbm",
+       "bitplot: nosuch.pbm: " + system_reason(file_not_found) + "\r\n"},
+      {"an empty name", "", "bitplot: \"\": the file name is empty\r\n"},
   };
   for (const auto& c : cases) {
-    run_result r = run_shell(dir, wine_bitplot(c.arg == "a b" ? c.arg : "'" + c.arg + "'") +
-                                      " < /dev/null");
+    run_result r = run_shell(dir, wine_bitplot("'" + c.arg + "'") + " < /dev/null");
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what << ": " << hex(r.err);
     EXPECT_EQ(r.out, "") << c.what;
   }
-  run_result help = run_shell(dir, wine_bitplot("'/?'"));
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: bitplot [pbmfile]\r\n", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("Ctrl+Z, then Enter"), std::string::npos) << help.out;
-  EXPECT_EQ(help.out.find("SIGPIPE"), std::string::npos) << help.out;
-  EXPECT_EQ(help.out.find("\n"), help.out.find("\r\n") + 1) << hex(help.out);
+  // A full disk, in Windows's words.
+  dir.write("image.pbm", pbm_raw(worked));
+  run_result full = run_shell(dir, wine_bitplot("image.pbm") + " > /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "bitplot: standard output: " + system_reason(disk_full) + "\r\n");
+  // The help, as Windows tools give it, read as a Windows text: nothing
+  // of a Unix terminal, filter or signal.
+  for (const char* ask : {"/?", "-?", "-h", "--help"}) {
+    run_result help = run_shell(dir, wine_bitplot(std::string("'") + ask + "'"));
+    EXPECT_EQ(help.status, 0) << ask;
+    EXPECT_EQ(help.out.rfind("usage: bitplot [pbmfile]\r\n", 0), 0u) << ask << help.out;
+    EXPECT_NE(help.out.find("Ctrl+Z, then Enter"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("/?, -?"), std::string::npos) << help.out;
+    for (const char* unix_word : {"SIGPIPE", "terminal", "filter", "Unix", "sandboxed"})
+      EXPECT_EQ(help.out.find(unix_word), std::string::npos) << unix_word << ": " << help.out;
+    EXPECT_EQ(help.out.find("\n"), help.out.find("\r\n") + 1) << hex(help.out);
+    EXPECT_EQ(help.err, "") << ask;
+  }
   run_result version = run_shell(dir, wine_bitplot("--version"));
   EXPECT_EQ(version.out.rfind("bitplot " BITPLOT_WINDOWS_VERSION, 0), 0u) << version.out;
   EXPECT_EQ(version.out.substr(version.out.find("\r\n")), "\r\nsandbox: none\r\n")
       << hex(version.out);
+}
+
+// Switches as Windows tools take them: one that names no file is an
+// invalid switch, wherever it stands; a path from the drive's root that
+// names a file is that file. Several operands are counted, with the likely
+// cause. "--" ends the switches.
+TEST(Windows, SwitchesAndOperandsAreTakenAsWindowsToolsTakeThem) {
+  scratch_dir dir;
+  dir.write("one.pbm", pbm_raw(worked));
+  dir.write("two.pbm", pbm_raw(worked));
+  const std::string usage = "usage: bitplot [pbmfile]\r\n";
+  auto invalid = [](const std::string& arg) {
+    return "bitplot: invalid switch '" + arg + "' (bitplot /? shows the help)\r\n";
+  };
+  const std::string blanks = "bitplot: 2 files given, but bitplot converts one file a run: a "
+                             "name with blanks needs quotes (\"my scan.pbm\")\r\n" + usage;
+  const std::string stream = space_bytes(0, 0, 3, 1) + line_bytes(1, 1, 2, 1) +
+                             point_bytes(0, 0) + point_bytes(3, 0);
+  struct {
+    std::string args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"/h", 1, "", invalid("/h")},
+      {"/help", 1, "", invalid("/help")},
+      {"/x one.pbm", 1, "", invalid("/x")},
+      {"one.pbm /nosuch.pbm", 1, "", invalid("/nosuch.pbm")},
+      {"-x", 1, "", invalid("-x")},
+      {"\"$PWD/one.pbm\"", 0, stream, ""},
+      {"-- /x", 1, "", "bitplot: /x: " + system_reason(file_not_found) + "\r\n"},
+      {"one.pbm two.pbm", 1, "", blanks},
+      {"my scan.pbm", 1, "", blanks},
+      {"'o*.pbm' two.pbm", 1, "", blanks},
+      {"'*.pbm' two.pbm", 1, "",
+       "bitplot: 3 files given: a wildcard matched them, but bitplot converts one file a "
+       "run\r\n" + usage},
+  };
+  for (const auto& c : cases) {
+    run_result r = run_shell(dir, wine_bitplot(c.args) + " < /dev/null");
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_TRUE(r.out == c.out) << c.args << ": " << hex(r.out);
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
 }
 
 // A file that another program holds without sharing it is said to be in

@@ -13,11 +13,16 @@ inline constexpr char bitplot_synopsis[] = "[pbmfile]";
 // Takes the options it owns out of the command line, closing argv up in
 // place and lowering *argcp: -h and --help (help, exit 0), --version
 // (exit 0) and "--" (end of options). Any other argument that starts with
-// '-' before "--", except "-" alone, is an unknown option (exit 1).
+// '-' before "--", except "-" alone, is an unknown option (exit 1). On
+// Windows /? and -? are the help too, and before "--" an argument that
+// starts with '/' and names no existing file or folder is an invalid
+// switch (exit 1).
 // Records the program's name, the last path component of argv[0].
 void pbm_init(int* argcp, char** argv);
 
-// Prints "usage: prog synopsis" on standard error and exits 1.
+// Prints "usage: prog synopsis" on standard error and exits 1. On Windows,
+// after more than one operand, a line before it says how many were given
+// and why that may be: a wildcard, or a name with blanks unquoted.
 [[noreturn]] void pm_usage(const char* synopsis);
 
 // Opens name for reading in binary mode; "-" is standard input. A file that
