@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The Windows program, in a build for Windows only: its UTF-16 start-up,
-# the version resource its Properties page shows, and the archive for
-# Windows users (target windows_zip, made by make windows-zip and the
-# Windows tests) with the program stripped, the licence, a README and the
+# the version resource its Properties page shows, its manifest, and the
+# archive for Windows users (target windows_zip, made by make windows-zip
+# and the Windows tests) with the program stripped, the licence, a README and the
 # manual page as plain text. The archive needs groff and zip; without them
 # there is no such target.
 if(NOT WIN32)
@@ -17,8 +17,11 @@ endif()
 enable_language(RC)
 set(BITPLOT_RC_VERSION
   "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+set(BITPLOT_MANIFEST "${PROJECT_SOURCE_DIR}/packaging/bitplot.manifest")
 configure_file(packaging/bitplot.rc.in bitplot.rc @ONLY)
 target_sources(bitplot PRIVATE "${PROJECT_BINARY_DIR}/bitplot.rc")
+set_source_files_properties("${PROJECT_BINARY_DIR}/bitplot.rc" PROPERTIES
+  OBJECT_DEPENDS "${BITPLOT_MANIFEST}")
 
 find_program(GROFF_PROGRAM groff)
 find_program(ZIP_PROGRAM zip)

@@ -384,6 +384,39 @@ TEST(Windows, SwitchesAndOperandsAreTakenAsWindowsToolsTakeThem) {
   }
 }
 
+// The application manifest, read back from the program's resources by
+// the system's own calls, declares long paths; and a path past the 260
+// characters of MAX_PATH opens (wine enforces no limit, so this shows
+// that nothing of the program's own stands in the way).
+TEST(Windows, ManifestDeclaresLongPathsAndALongPathOpens) {
+  run_result manifest = windows_probe("manifest '" BITPLOT_WINDOWS_EXE "'");
+  ASSERT_EQ(manifest.status, 0) << "no RT_MANIFEST resource 1: " << manifest.err;
+  const std::string& xml = manifest.out;
+  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u) << xml;
+  size_t settings = xml.find(
+      "<windowsSettings xmlns:ws2=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">");
+  size_t aware = xml.find("<ws2:longPathAware>true</ws2:longPathAware>");
+  EXPECT_NE(settings, std::string::npos) << xml;
+  EXPECT_NE(aware, std::string::npos) << xml;
+  EXPECT_LT(settings, aware) << xml;
+  EXPECT_LT(aware, xml.find("</windowsSettings>")) << xml;
+  EXPECT_NE(xml.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << xml;
+
+  scratch_dir dir;
+  std::string folder = ".";
+  for (int i = 0; i < 6; ++i)
+    folder += "/" + std::string(50, static_cast<char>('a' + i));
+  ASSERT_EQ(run_shell(dir, "mkdir -p " + folder).status, 0);
+  std::string path = dir.path() + "/" + folder.substr(2) + "/image.pbm";
+  ASSERT_GT(path.size(), 260u);
+  dir.write(folder.substr(2) + "/image.pbm", pbm_raw(worked));
+  run_result r = run_shell(dir, wine_bitplot("'" + path + "'"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out == space_bytes(0, 0, 3, 1) + line_bytes(1, 1, 2, 1) + point_bytes(0, 0) +
+                           point_bytes(3, 0))
+      << hex(r.out);
+}
+
 // A file that another program holds without sharing it is said to be in
 // use. The holder is a Windows program of the test's own, which keeps the
 // file open until its standard input, a pipe, ends.
