@@ -4,8 +4,9 @@
 # cat empties, runs alternating, and prints a Markdown table. Given the
 # Windows program and with wine present, it then times that under wine
 # against the Linux build on some of the same pages, in a second table.
-# First of all it times the start-up: loops of runs on icons, sandboxed
-# and not, against the same loops of /bin/true and cat. UNSANDBOXED names
+# First of all it times the start-up: rounds of loops of runs on icons,
+# sandboxed and not, beside the same loops of cat of the icon and of a
+# bare /bin/true, and the sandbox's set-up in-process. UNSANDBOXED names
 # a build of the program without the sandbox; BASELINE another build (an
 # earlier release, say) to time beside this one on the 8000 x 8000 page.
 # Usage: bench/run.sh BUILD_DIR [RUNS [WINDOWS_EXE]]
@@ -39,48 +40,59 @@ for _ in $(seq 11); do
 done
 shell=$(printf '%s\n' "${shell_runs[@]}" | median)
 
-# Start-up. Each figure is the median of RUNS loops of 200 runs in one
-# shell, per run; the last line a batch of 10,000 runs on 64 x 64 icons.
-per_run() {
-  local times=()
-  for _ in $(seq "$runs"); do
-    times+=("$(seconds "for i in \$(seq 200); do $1 > /dev/null; done")")
-  done
-  printf '%s\n' "${times[@]}" | median | awk -v s="$shell" '{ printf "%.3f\n", ($1 - s) / 200 * 1000 }'
+# Start-up. Each round times one loop of 200 runs of every command in
+# turn, in one shell, so that the machine's load falls on all of them
+# alike; each figure is the median of RUNS rounds, per run, and the ratio
+# to /bin/true the median of the rounds' own ratios. /bin/true is run
+# bare: given an operand, coreutils' true sets up its locale first.
+loop() {
+  seconds "for i in \$(seq 200); do $1 > /dev/null; done"
 }
-echo "Start-up, ms a run (loops of 200 runs):"
+# per_run SECONDS...: the median, in ms a run of the loop.
+per_run() {
+  printf '%s\n' "$@" | median | awk -v s="$shell" '{ printf "%.3f\n", ($1 - s) / 200 * 1000 }'
+}
+if [ -x "$build/sandbox_setup" ]; then
+  read -r setup least < <("$build/sandbox_setup")
+else
+  setup=none
+fi
+echo "Start-up, ms a run (loops of 200 runs, rounds of every command):"
 echo
-echo "| icon | bitplot | unsandboxed | sandbox's cost | baseline | cat | /bin/true | bitplot / true |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+echo "| icon | bitplot | unsandboxed | sandbox's cost | baseline | cat | /bin/true | bitplot / true | bitplot - true, us |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 for side in 1 64; do
   icon=$work/icon-$side.pbm
   [ -s "$icon" ] || "$build/make_image" noise "$side" "$side" > "$icon"
-  b=$(per_run "'$build/bitplot' '$icon'")
-  u=-
-  [ -z "$unsandboxed" ] || u=$(per_run "'$unsandboxed' '$icon'")
-  o=-
-  [ -z "$baseline" ] || o=$(per_run "'$baseline' '$icon'")
-  c=$(per_run "cat '$icon'")
-  t=$(per_run "/bin/true '$icon'")
-  awk -v side="$side" -v b="$b" -v u="$u" -v o="$o" -v c="$c" -v t="$t" 'BEGIN {
+  bl=() ul=() ol=() cl=() tl=() ratio=()
+  for _ in $(seq "$runs"); do
+    bl+=("$(loop "'$build/bitplot' '$icon'")")
+    [ -z "$unsandboxed" ] || ul+=("$(loop "'$unsandboxed' '$icon'")")
+    [ -z "$baseline" ] || ol+=("$(loop "'$baseline' '$icon'")")
+    cl+=("$(loop "cat '$icon'")")
+    tl+=("$(loop /bin/true)")
+    ratio+=("$(awk -v b="${bl[-1]}" -v t="${tl[-1]}" -v s="$shell" 'BEGIN { print (b - s) / (t - s) }')")
+  done
+  bm=$(per_run "${bl[@]}") tm=$(per_run "${tl[@]}") um=- om=-
+  [ -z "$unsandboxed" ] || um=$(per_run "${ul[@]}")
+  [ -z "$baseline" ] || om=$(per_run "${ol[@]}")
+  r=$(printf '%s\n' "${ratio[@]}" | median)
+  awk -v side="$side" -v b="$bm" -v u="$um" -v o="$om" -v c="$(per_run "${cl[@]}")" \
+      -v t="$tm" -v r="$r" 'BEGIN {
     cost = u == "-" ? "-" : sprintf("%.3f", b - u)
-    printf "| %d x %d | %.3f | %s | %s | %s | %.3f | %.3f | %.2f |\n", side, side, b, u, cost, o, c, t, b / t
+    printf "| %d x %d | %.3f | %s | %s | %s | %.3f | %.3f | %.2f | %.0f |\n", side, side, b, u, cost, o, c, t, r, (b - t) * 1000
   }'
 done
 batch=$(seconds "for i in \$(seq 10000); do '$build/bitplot' '$work/icon-64.pbm' > /dev/null; done")
-batch_true=$(seconds "for i in \$(seq 10000); do /bin/true '$work/icon-64.pbm' > /dev/null; done")
+batch_true=$(seconds "for i in \$(seq 10000); do /bin/true > /dev/null; done")
 awk -v b="$batch" -v t="$batch_true" 'BEGIN {
   printf "\n10,000 icons of 64 x 64: %.1f s (/bin/true: %.1f s)\n\n", b, t
 }'
-if [ -x "$build/sandbox_setup" ]; then
-  read -r median least < <("$build/sandbox_setup")
-  if [ "$median" = none ]; then
-    echo "The sandbox's set-up: none in this build."
-  else
-    echo "The sandbox's set-up, in-process: $median microseconds, median of 1001 loads (least $least)."
-  fi
-  echo
-fi
+case $setup in
+none) echo "The sandbox's set-up: none in this build." ;;
+*) echo "The sandbox's set-up, in-process: $setup microseconds, median of 1001 loads (least $least)." ;;
+esac
+echo
 
 images=(
   "noise 4000 4000"
