@@ -33,7 +33,19 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# What starting the timing shell costs, taken off every wall time.
+# median_less TIMES BASES: the median of each time less the start of the
+# timing shell in its own round. One cost taken off every round, itself
+# timed under another load, made the cat of a page of a few bytes come
+# out at less than nothing.
+median_less() {
+  local -n times=$1 bases=$2
+  local i
+  for i in "${!times[@]}"; do
+    awk -v t="${times[i]}" -v s="${bases[i]}" 'BEGIN { print t - s }'
+  done | median
+}
+
+# What starting the timing shell costs, taken off the start-up's loops.
 shell_runs=()
 for _ in $(seq 11); do
   shell_runs+=("$(seconds true)")
@@ -114,16 +126,17 @@ for entry in "${images[@]}"; do
   [ -s "$image" ] || "$build/make_image" "$kind" "$cols" "$rows" > "$image"
   "$build/bitplot" "$image" > "$stream"
   bytes=$(stat -c %s "$stream")
-  tool=() floor=() cpu=() rss=0
+  tool=() floor=() cpu=() base=() rss=0
   for _ in $(seq "$runs"); do
+    base+=("$(seconds true)")
     tool+=("$(seconds "'$build/probe' '$build/bitplot' '$image' 2> '$work/probe' | cat > /dev/null")")
     read -r kib used < "$work/probe"
     cpu+=("$used")
     [ "$kib" -gt "$rss" ] && rss=$kib
     floor+=("$(seconds "cat '$stream' | cat > /dev/null")")
   done
-  t=$(printf '%s\n' "${tool[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
-  c=$(printf '%s\n' "${floor[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
+  t=$(median_less tool base)
+  c=$(median_less floor base)
   u=$(printf '%s\n' "${cpu[@]}" | median)
   wall_of[$name]=$t
   cpu_of[$name]=$u
@@ -138,15 +151,16 @@ done
 if [ -n "$baseline" ]; then
   image=$work/noise-8000x8000.pbm
   stream=$work/noise-8000x8000.plot
-  this=() other=() floor=()
+  this=() other=() floor=() base=()
   for _ in $(seq "$runs"); do
+    base+=("$(seconds true)")
     this+=("$(seconds "'$build/bitplot' '$image' | cat > /dev/null")")
     other+=("$(seconds "'$baseline' '$image' | cat > /dev/null")")
     floor+=("$(seconds "cat '$stream' | cat > /dev/null")")
   done
-  t=$(printf '%s\n' "${this[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
-  o=$(printf '%s\n' "${other[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
-  c=$(printf '%s\n' "${floor[@]}" | median | awk -v s="$shell" '{ print $1 - s }')
+  t=$(median_less this base)
+  o=$(median_less other base)
+  c=$(median_less floor base)
   awk -v t="$t" -v o="$o" -v c="$c" -v b="$baseline" 'BEGIN {
     printf "\nnoise 8000x8000 beside %s: this %.3f s (%.2f of cat), that %.3f s (%.2f of cat)\n", b, t, t / c, o, o / c
   }'
