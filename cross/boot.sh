@@ -3,10 +3,11 @@
 # Boots Debian's own kernels of arm64, armhf, ppc64el and s390x under
 # qemu-system, each with a tiny initramfs: cross/boot_init as its init, the
 # tool cross-built with the sandbox required, and the cross-check's inputs.
-# Inside, every input is converted under the kernel's real seccomp, and the
-# calls a hijacked decoder would try are made inside the tool's filter.
-# The conversions must equal the native build's; each hostile call must
-# be refused (on s390x mappings are allowed, as the manual page says).
+# Inside, every input is converted under the kernel's real seccomp, the
+# calls a hijacked decoder would try are made inside the tool's filter,
+# and the filter's program is checked against its rule table. The
+# conversions must equal the native build's; each hostile call must be
+# refused (on s390x mappings are allowed, as the manual page says).
 # The kernels come from this machine's package archive, read from its apt
 # sources, into a private apt state: the system's is left alone.
 # Usage: cross/boot.sh NATIVE_BUILD_DIR [ARCH...]
@@ -117,6 +118,9 @@ for arch in "${archs[@]}"; do
     head -n 20 "$work/$arch.diff"
   elif ! probes "$arch" | diff - "$work/$arch.probes"; then
     verdict="a hostile call was not refused"
+  elif ! grep -Eqx 'filter: [0-9]+ cases, 0 wrong' "$work/$arch.lines"; then
+    verdict="the filter's program differs from its rules"
+    grep '^filter: ' "$work/$arch.lines" || true
   elif ! grep -qx 'sandbox: seccomp' "$work/$arch.lines"; then
     verdict="the build under test has no sandbox"
   fi

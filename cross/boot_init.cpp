@@ -3,7 +3,8 @@
 // architecture's own kernel: it converts every image in /inputs with the
 // sandboxed /bitplot, printing a hash of each run's stream, message and
 // status, then tries inside the tool's filter the calls a hijacked decoder
-// would make, printing how each ended, and powers the machine off.
+// would make, printing how each ended, checks the filter's program
+// against its rule table, and powers the machine off.
 // Run as "boot_init --host DIR BITPLOT", it prints the same conversion
 // lines for DIR with that program, on the machine it is built for, so
 // that the two can be compared.
@@ -24,6 +25,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(BITPLOT_SECCOMP)
+#include "tests/filter_check.h"
+#endif
 
 namespace {
 
@@ -104,6 +109,19 @@ void probe(const std::string& input) {
   std::printf("probe ended: %d\n", status);
 }
 
+// The filter's program for this architecture, run by the suite's
+// interpreter against its rule table: the cases and the verdicts that
+// differ, the first few shown.
+void check_program() {
+#if defined(BITPLOT_SECCOMP)
+  filter_report report = check_filter();
+  std::printf("filter: %ld cases, %zu wrong\n", report.cases, report.misses.size());
+  for (std::size_t i = 0; i < report.misses.size() && i < 5; ++i)
+    std::printf("filter: %s: got %#x, the rules say %#x\n", report.misses[i].where.c_str(),
+                report.misses[i].got, report.misses[i].want);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +161,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> inputs = names_in("/inputs");
   if (!inputs.empty())
     probe("/inputs/" + inputs.front());
+  check_program();
   std::printf("boot-init: done\n");
   std::fflush(stdout);
   sync();

@@ -24,6 +24,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(BITPLOT_SECCOMP)
+#include "filter_check.h"
+#endif
+
 namespace {
 
 // Everything a child process wrote to the pipe until it closed.
@@ -80,6 +84,22 @@ ending wait_for(pid_t child, int from_child) {
   GTEST_SKIP() << "the sandbox is not built in (Linux with Debian "         \
                   "libseccomp-dev, no sanitizers)"
 #endif
+
+// The program the build made, run by an interpreter over every call
+// number, every argument word a rule reads and foreign architectures,
+// must give in each case the verdict that the rule table states.
+TEST(Sandbox, TheProgramAllowsExactlyWhatTheRulesSay) {
+  SKIP_WITHOUT_SANDBOX();
+#if defined(BITPLOT_SECCOMP)
+  filter_report report = check_filter();
+  EXPECT_GT(report.cases, 3 * 14 * 4096);
+  std::ostringstream wrong;
+  for (std::size_t i = 0; i < report.misses.size() && i < 10; ++i)
+    wrong << report.misses[i].where << std::hex << ": got " << report.misses[i].got
+          << ", the rules say " << report.misses[i].want << std::dec << "\n";
+  EXPECT_EQ(report.misses.size(), 0u) << "of " << report.cases << " cases:\n" << wrong.str();
+#endif
+}
 
 // Each call is made inside the filter, in a child whose input is an open
 // file and which holds two more descriptors the run must not touch, as a
