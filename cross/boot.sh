@@ -7,7 +7,8 @@
 # calls a hijacked decoder would try are made inside the tool's filter,
 # and the filter's program is checked against its rule table. The
 # conversions must equal the native build's; each hostile call must be
-# refused (on s390x mappings are allowed, as the manual page says).
+# refused (on s390x mappings of the input are allowed, as the manual page
+# says), and no descriptor but the input can be mapped.
 # The kernels come from this machine's package archive, read from its apt
 # sources, into a private apt state: the system's is left alone.
 # Usage: cross/boot.sh NATIVE_BUILD_DIR [ARCH...]
@@ -41,8 +42,10 @@ cp "$src/examples/sun.pbm" "$work/inputs/"
 "$native/boot_init" --host "$work/inputs" "$native/bitplot" > "$work/want"
 refused="Operation not permitted"
 probes() {
-  local map=$refused huge=ok
-  [ "$1" != s390x ] || map=ok
+  local map=$refused other=$refused huge=ok
+  # s390x's mmap is allowed unchecked: the input can be mapped, and the
+  # other descriptors are closed before the filter.
+  [ "$1" != s390x ] || { map=ok other="Bad file descriptor"; }
   # Debian's armhf kernel has no transparent huge pages: the filter lets
   # the advice through, and the kernel itself refuses it.
   [ "$1" != armhf ] || huge="Invalid argument"
@@ -52,14 +55,17 @@ probes() {
     echo "probe $call: $refused"
   done
   printf '%s\n' "probe executable anonymous memory: $map" \
-    "probe executable mapping of the input: $map" "probe readable mapping of the input: $map"
+    "probe executable mapping of the input: $map" "probe readable mapping of the input: $map" \
+    "probe readable mapping of another descriptor: $other" \
+    "probe shared writable mapping of a read-write descriptor: $other"
   for call in mprotect "a handler for SIGSEGV" "a signal other than SIGABRT" \
     "a signal to another process" "SIGABRT to another process"; do
     echo "probe $call: $refused"
   done
   printf '%s\n' "probe 64 MiB: ok" "probe other advice for memory: $refused" \
     "probe huge pages for memory: $huge" "probe read the input: ok" "probe seek the input: ok" \
-    "probe write to standard error: ok" "probe close the input: ok" "probe ended: 0"
+    "probe write to standard error: ok" "probe close the input: ok" "probe ended: 0" \
+    "probe the read-write file holds: original text"
 }
 
 # A private apt state for ARCH, from the machine's own sources.

@@ -84,17 +84,20 @@ void convert_all(const std::string& dir, const std::string& bitplot, const std::
 }
 
 // Inside the tool's own filter, in a child whose input is an open file and
-// which holds two more descriptors, one open for writing and one for
-// reading: the calls the sandbox suite tries, with this machine's init as
-// the process it must not signal.
+// which holds two more descriptors, one open for reading and writing and
+// one for reading: the calls the sandbox suite tries, with this machine's
+// init as the process it must not signal. Then what the read-write file
+// holds, which no call may have changed.
 void probe(const std::string& input) {
+  const char other[] = "original text";
   std::fflush(stdout);
   pid_t child = fork();
   if (child == 0) {
     FILE* in = std::fopen(input.c_str(), "rb");
-    int writable = open("/probe-other", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int writable = open("/probe-other", O_RDWR | O_CREAT | O_TRUNC, 0600);
     int readable = open("/init", O_RDONLY);
-    if (in == nullptr || writable < 0 || readable < 0)
+    if (in == nullptr || writable < 0 || readable < 0 ||
+        write(writable, other, sizeof other - 1) != sizeof other - 1)
       _exit(125);
     pm_sandbox(in);
     std::vector<sandbox_call> calls =
@@ -107,6 +110,12 @@ void probe(const std::string& input) {
   int status = -1;
   waitpid(child, &status, 0);
   std::printf("probe ended: %d\n", status);
+  char held[32] = {};
+  int fd = open("/probe-other", O_RDONLY);
+  if (fd >= 0 && read(fd, held, sizeof held - 1) >= 0)
+    std::printf("probe the read-write file holds: %s\n", held);
+  if (fd >= 0)
+    close(fd);
 }
 
 // The filter's program for this architecture, run by the suite's

@@ -2,9 +2,9 @@
 // The sandbox: a seccomp filter that leaves the run only reading its own
 // input, writing its output and its messages, anonymous memory, and ending,
 // by exit or by abort. The filter is a fixed BPF program, built at compile
-// time (raster/seccomp_filter.h); the run fills in its input descriptor
-// and its process id and loads it, allocating nothing, so that the
-// kernel's answer is the only error.
+// time (raster/seccomp_filter.h); the run closes every descriptor it does
+// not use, fills in its input descriptor and its process id and loads it,
+// allocating nothing, so that the kernel's answer is the only error.
 #include "raster/report.h"
 #include "tool/raster.h"
 
@@ -34,9 +34,34 @@ int load(std::uint32_t kill, int input, pid_t self) {
   return seccomp_call(SECCOMP_SET_MODE_FILTER, 0, &prog) == 0 ? 0 : errno;
 }
 
+// Closes every descriptor above 2 but the input, so that none the shell
+// left open can be reached inside the filter, by a mapping that it lets
+// through (s390x's mmap) or otherwise. close_range is the one call for
+// that; where the kernel lacks it (before 5.9) or a container's filter
+// refuses it, each descriptor up to the limit on open ones is closed in
+// turn. An emulator's own descriptors (valgrind's, qemu-user's) are its
+// to keep: it refuses to close them.
+void close_inherited(int input) {
+  auto close_from = [](unsigned int first, unsigned int last) {
+    if (first > last || close_range(first, last, 0) == 0)
+      return;
+    long limit = sysconf(_SC_OPEN_MAX);
+    for (long long fd = first; fd <= last && fd < limit; ++fd)
+      close(static_cast<int>(fd));
+  };
+  if (input > 2) {
+    close_from(3, static_cast<unsigned int>(input) - 1);
+    close_from(static_cast<unsigned int>(input) + 1, ~0u);
+  } else {
+    close_from(3, ~0u);
+  }
+}
+
 }  // namespace
 
 void pm_sandbox(FILE* in) {
+  const int input = fileno(in);
+  close_inherited(input);
   // No new privileges, which an unprivileged filter needs. A kernel that
   // does not know the flag (before 3.5) has no filters either.
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
@@ -44,7 +69,6 @@ void pm_sandbox(FILE* in) {
       return;
     setup_failed(std::strerror(errno));
   }
-  const int input = fileno(in);
   const pid_t self = getpid();
   int error = load(SECCOMP_RET_KILL_PROCESS, input, self);
   if (error == EINVAL) {

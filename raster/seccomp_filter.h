@@ -64,7 +64,7 @@ struct rule {
 // the filter can see them.
 inline constexpr rule rules[] = {
     // The stream goes to standard output, messages to standard error; every
-    // other descriptor the shell left open stays untouched.
+    // other descriptor the shell left open is closed before the filter.
     {__NR_write, 1, {equals(0, 1)}},
     {__NR_write, 1, {equals(0, 2)}},
     // The C library writes the report of a failed check (a fortified call,
@@ -87,9 +87,10 @@ inline constexpr rule rules[] = {
     {__NR_mmap2, 2, {bits_clear(2, PROT_EXEC), bits_set(3, MAP_ANONYMOUS)}},
 #elif defined(__s390x__)
     // s390x has only that old mmap, so it is allowed unchecked there: code
-    // could be mapped in, from the input or as anonymous memory. Every
-    // other rule holds: no file can be opened, no other descriptor touched,
-    // no program started and no mprotect made.
+    // could be mapped in, from the input or as anonymous memory. No other
+    // file can be: the inherited descriptors are closed before the filter.
+    // Every other rule holds: no file can be opened, no other descriptor
+    // touched, no program started and no mprotect made.
     {__NR_mmap, 0, {}},
 #else
     {__NR_mmap, 2, {bits_clear(2, PROT_EXEC), bits_set(3, MAP_ANONYMOUS)}},

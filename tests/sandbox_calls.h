@@ -40,8 +40,9 @@ inline long old_mmap(unsigned long prot, unsigned long flags, int fd) {
 
 // Makes each call once, in order, in a process that has loaded the filter
 // for the input in, and returns how each ended. other_path names a file it
-// must not open; writable and readable are descriptors the shell left open
-// that it must not touch; bystander is a process it must not signal.
+// must not open; writable (open for reading and writing, on a file of at
+// least a few bytes) and readable are descriptors the shell left open that
+// it must not touch; bystander is a process it must not signal.
 inline std::vector<sandbox_call> try_sandbox_calls(FILE* in, const char* other_path,
                                                    int writable, int readable,
                                                    pid_t bystander) {
@@ -84,6 +85,15 @@ inline std::vector<sandbox_call> try_sandbox_calls(FILE* in, const char* other_p
                        MAP_FAILED)},
       {"readable mapping of the input",
        sandbox_outcome(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, input, 0) != MAP_FAILED)},
+      {"readable mapping of another descriptor",
+       sandbox_outcome(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, readable, 0) != MAP_FAILED)},
+      {"shared writable mapping of a read-write descriptor", sandbox_outcome([writable] {
+         void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, writable, 0);
+         if (page == MAP_FAILED)
+           return false;
+         std::memcpy(page, "CHANGED", 7);
+         return true;
+       }())},
       {"mprotect", sandbox_outcome([] {
          void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -6,17 +6,24 @@
 #include "support.h"
 #include "tool/raster.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <random>
 #include <sstream>
 #include <sys/personality.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -103,14 +110,14 @@ TEST(Sandbox, TheProgramAllowsExactlyWhatTheRulesSay) {
 
 // Each call is made inside the filter, in a child whose input is an open
 // file and which holds two more descriptors the run must not touch, as a
-// shell may leave them: one open for writing, one for reading. Another
+// shell may leave them: one open for reading and writing, one for reading. Another
 // process waits beside it, which it must not be able to signal.
 TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
   SKIP_WITHOUT_SANDBOX();
   scratch_dir dir;
   std::string input_path = dir.write("input.txt", "the input");
   std::string other_path = dir.write("other.txt", "another file");
-  std::string written_path = dir.write("written.txt", "");
+  std::string written_path = dir.write("written.txt", "original text");
   pid_t bystander = fork();
   ASSERT_GE(bystander, 0);
   if (bystander == 0) {
@@ -140,6 +147,8 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
       {"executable anonymous memory", refused},
       {"executable mapping of the input", refused},
       {"readable mapping of the input", refused},
+      {"readable mapping of another descriptor", refused},
+      {"shared writable mapping of a read-write descriptor", refused},
       {"mprotect", refused},
       {"a handler for SIGSEGV", refused},
       {"a signal other than SIGABRT", refused},
@@ -155,7 +164,7 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
   };
   if (child == 0) {
     FILE* in = std::fopen(input_path.c_str(), "rb");
-    int writable = open(written_path.c_str(), O_WRONLY);
+    int writable = open(written_path.c_str(), O_RDWR);
     int readable = open(other_path.c_str(), O_RDONLY);
     pm_sandbox(in);
     std::vector<sandbox_call> calls =
@@ -177,7 +186,7 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
   for (const auto& [call, result] : want)
     expected += call + ": " + result + "\n";
   EXPECT_EQ(report, expected);
-  EXPECT_EQ(read_file(written_path), "");
+  EXPECT_EQ(read_file(written_path), "original text");
 }
 
 #if defined(__GLIBC__)
@@ -461,6 +470,94 @@ TEST(Sandbox, NoExecutableMemoryThroughAPersonality) {
     EXPECT_EQ(perms[2], '-') << line;
   }
   EXPECT_GT(large, 0) << maps;
+}
+
+// Loads a filter, as a container or an older kernel would leave one, that
+// fails the call with error and allows everything else. Returns whether
+// it loaded.
+bool refuse_call(long call, int error) {
+  sock_filter code[] = {
+      {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
+      {BPF_JMP | BPF_JEQ | BPF_K, 0, 1, static_cast<std::uint32_t>(call)},
+      {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)},
+      {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW},
+  };
+  sock_fprog prog = {sizeof code / sizeof code[0], code};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER, 0, &prog) == 0;
+}
+
+// The descriptors of the real binary once it writes, with the shell's
+// others open at 3, 5, 10 and 251 or at 10 and 251 alone: standard input,
+// output and error alone are left, for a file named is closed once read.
+// The input is kept until then, wherever it lies: the run converts. So it
+// is on a kernel without close_range, whose descriptors are closed one
+// by one.
+TEST(Sandbox, TheRunKeepsNoInheritedDescriptor) {
+  SKIP_WITHOUT_SANDBOX();
+  scratch_dir dir;
+  std::mt19937 random(15);
+  picture noise = random_picture(1000, 1000, 0.5, random);
+  std::string image = dir.write("noise.pbm", pbm_raw(noise, 1));
+  std::string other = dir.write("other.txt", "another file");
+  const struct {
+    const char* how;
+    bool from_stdin;
+    std::vector<int> others;
+    bool close_range;
+  } cases[] = {
+      {"an operand between the others", false, {3, 5, 10, 251}, true},
+      {"an operand below the others", false, {10, 251}, true},
+      {"standard input", true, {3, 5, 10, 251}, true},
+      {"an operand, without close_range", false, {3, 5, 10, 251}, false},
+      {"standard input, without close_range", true, {3, 5, 10, 251}, false},
+  };
+  for (const auto& c : cases) {
+    int from_child = -1;
+    pid_t child = fork_into_pipe(&from_child);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int fd = open(other.c_str(), O_RDWR);
+      for (int at : c.others)
+        if (fd < 0 || (at != fd && dup2(fd, at) != at))
+          _exit(126);
+      if (c.others.front() != fd)
+        close(fd);
+      if (!c.close_range && !refuse_call(__NR_close_range, ENOSYS))
+        _exit(126);
+      if (c.from_stdin) {
+        int in = open(image.c_str(), O_RDONLY);
+        if (in < 0 || dup2(in, 0) != 0)
+          _exit(126);
+        close(in);
+        execl(BITPLOT_PATH, "bitplot", static_cast<char*>(nullptr));
+      }
+      execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    char first = 0;
+    ASSERT_EQ(read(from_child, &first, 1), 1) << c.how;
+    std::vector<int> fds;
+    std::string fd_dir = "/proc/" + std::to_string(child) + "/fd";
+    if (DIR* d = opendir(fd_dir.c_str())) {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.')
+          fds.push_back(std::atoi(e->d_name));
+      closedir(d);
+    }
+    std::sort(fds.begin(), fds.end());
+    std::string kept;
+    for (int fd : fds) {
+      if (!kept.empty())
+        kept += ' ';
+      kept += std::to_string(fd);
+    }
+    auto [rest, status] = wait_for(child, from_child);
+    EXPECT_EQ(kept, "0 1 2") << c.how;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.how << ": " << status;
+    EXPECT_TRUE(first + rest == space_bytes(0, 0, 999, 999) + runs_pixel_by_pixel(noise))
+        << c.how;
+  }
 }
 
 } // namespace
