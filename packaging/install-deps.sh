@@ -17,14 +17,14 @@
 # g++-i686-linux-gnu and the i386 libraries the 32-bit x86 suite;
 # debootstrap the fresh-machine check; the arm64, armhf and ppc64el cross
 # compilers, qemu-system and cpio the boots of other architectures'
-# kernels.
+# kernels; strace the sandbox suite's look at a run's calls.
 set -eu
 packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
   groff-base g++-mingw-w64-x86-64 wine clang libseccomp-dev dpkg-dev lintian
   rpm rpmlint debhelper fakeroot git zip diffoscope faketime locales
   g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user debootstrap
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
-  qemu-system-arm qemu-system-ppc qemu-system-misc cpio"
+  qemu-system-arm qemu-system-ppc qemu-system-misc cpio strace"
 i386_packages="libseccomp-dev:i386 libgtest-dev:i386 libstdc++6:i386"
 
 [ "$(id -u)" = 0 ] || { echo "install-deps: run as root: the packages are the system's" >&2; exit 1; }

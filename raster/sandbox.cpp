@@ -12,6 +12,7 @@
 #include "raster/seccomp_filter.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/personality.h>
 #include <sys/prctl.h>
@@ -57,11 +58,20 @@ void close_inherited(int input) {
   }
 }
 
+// Where the run's one allocation that the filter would refuse is made:
+// see pm_sandbox.
+void* volatile first_block = nullptr;
+
 }  // namespace
 
 void pm_sandbox(FILE* in) {
   const int input = fileno(in);
   close_inherited(input);
+  // The C library's allocator draws the key of its heap checks from
+  // getrandom at its first call, which the filter refuses: a run from
+  // standard input has allocated nothing yet, so the allocator starts here.
+  first_block = std::malloc(1);
+  std::free(first_block);
   // No new privileges, which an unprivileged filter needs. A kernel that
   // does not know the flag (before 3.5) has no filters either.
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {

@@ -560,4 +560,30 @@ TEST(Sandbox, TheRunKeepsNoInheritedDescriptor) {
   }
 }
 
+// Inside the filter nothing a run calls is refused, from a file or from
+// standard input: the C library's allocator, which asks for random bytes
+// at its first call, starts before. strace shows each call's result.
+TEST(Sandbox, NoCallOfARunIsRefused) {
+  SKIP_WITHOUT_SANDBOX();
+  std::string missing = missing_program("strace", "strace");
+  if (!missing.empty())
+    GTEST_SKIP() << missing;
+  scratch_dir dir;
+  std::mt19937 random(16);
+  dir.write("one.pbm", "P1\n1 1\n1\n");
+  dir.write("noise.pbm", pbm_raw(random_picture(3000, 2000, 0.5, random)));
+  const std::string bitplot = std::string("'") + BITPLOT_PATH + "'";
+  for (const std::string way : {" one.pbm", " < one.pbm", " noise.pbm", " < noise.pbm"}) {
+    run_result r = run_shell(dir, "strace -f -o trace " + bitplot + way + " > /dev/null");
+    ASSERT_EQ(r.status, 0) << way << ": " << r.err;
+    std::string trace = read_file(dir.path() + "/trace");
+    size_t at = trace.find("seccomp(SECCOMP_SET_MODE_FILTER");
+    ASSERT_NE(at, std::string::npos) << way << ": " << trace;
+    std::string after = trace.substr(at);
+    std::string loaded = after.substr(0, after.find('\n'));
+    EXPECT_EQ(loaded.substr(loaded.size() - 4), " = 0") << way << ": " << loaded;
+    EXPECT_EQ(after.find("EPERM"), std::string::npos) << way << ": " << after;
+  }
+}
+
 } // namespace
