@@ -84,7 +84,10 @@ void pm_sandbox(FILE* in) {
   if (error == EINVAL) {
     // Before 4.14 a kernel has filters but no kill-process action: the
     // strongest it has ends the thread, which is the whole run here. A
-    // kernel without filters refuses that too.
+    // kernel that has the action and still refuses the filter may be one
+    // built without filters (its action query answers all the same): it
+    // cannot be told from one that finds the program wrong, so the run
+    // ends rather than go on unfiltered.
     std::uint32_t action = SECCOMP_RET_KILL_PROCESS;
     if (seccomp_call(SECCOMP_GET_ACTION_AVAIL, 0, &action) == 0)
       setup_failed("the kernel refused the filter");
