@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Builds the tool for s390x (big-endian, 64-bit), runs it under qemu-user on
 # a generated set of inputs and the example, and checks that every stream,
-# message and exit status equals the native build's. (32-bit x86 has its
-# own check: the whole suite, natively, in make check-i386.)
+# message and exit status equals the native build's, and that --version
+# says this emulator cannot confine the run. (32-bit x86 has its own
+# check: the whole suite, natively, in make check-i386.)
 # Usage: cross/check.sh NATIVE_BUILD_DIR
 set -euo pipefail
 native=${1:?usage: cross/check.sh NATIVE_BUILD_DIR}
@@ -63,6 +64,12 @@ for path in "$work"/inputs/*; do
     done
   done
 done
+# qemu-user has no seccomp: the run goes on unfiltered, and says so.
+version=$(qemu-s390x -L "/usr/$arch-linux-gnu" "$build/bitplot" --version | tail -n 1)
+if [ "$version" != "sandbox: seccomp, but this kernel cannot confine" ]; then
+  echo "cross-check: $arch: --version says '$version' under qemu-user" >&2
+  failed=1
+fi
 awk -v s="$start" -v e="$(date +%s.%N)" -v n="$count" \
   'BEGIN { printf "cross-check: s390x: %d runs, and as many native, in %.1f s\n", n, e - s }'
 exit $failed

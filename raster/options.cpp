@@ -2,6 +2,7 @@
 // The options every run understands, taken out of the command line before
 // the tool counts its operands.
 #include "raster/report.h"
+#include "raster/sandbox.h"
 #include "raster/text_out.h"
 #include "tool/raster.h"
 
@@ -70,16 +71,10 @@ static const char description[] =
   exit_after_stdout();
 }
 
-// Whether this binary runs sandboxed is a property of its build, so a user
-// must be able to ask the binary itself.
-#if defined(BITPLOT_SECCOMP)
-static const char sandbox_kind[] = "seccomp";
-#else
-static const char sandbox_kind[] = "none";
-#endif
-
+// Whether this binary runs sandboxed is a property of its build and of the
+// kernel it runs on, so a user must be able to ask the binary itself.
 [[noreturn]] static void print_version() {
-  pm_message(stdout, "bitplot " BITPLOT_VERSION "\nsandbox: %s\n", sandbox_kind);
+  pm_message(stdout, "bitplot " BITPLOT_VERSION "\nsandbox: %s\n", pm_sandbox_state());
   exit_after_stdout();
 }
 

@@ -6,6 +6,7 @@
 // not use, fills in its input descriptor and its process id and loads it,
 // allocating nothing, so that the kernel's answer is the only error.
 #include "raster/report.h"
+#include "raster/sandbox.h"
 #include "tool/raster.h"
 
 #if defined(BITPLOT_SECCOMP)
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <sys/personality.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +35,59 @@ int load(std::uint32_t kill, int input, pid_t self) {
   seccomp_filter::program p = seccomp_filter::filled(kill, input, self);
   sock_fprog prog = {static_cast<unsigned short>(p.length), p.code};
   return seccomp_call(SECCOMP_SET_MODE_FILTER, 0, &prog) == 0 ? 0 : errno;
+}
+
+// How an attempt to load the filter ended: confined; or this kernel
+// cannot confine, and the run goes on unfiltered; or the kernel refused
+// the filter for the reason why, which ends a run.
+enum class outcome { confined, cannot, refused };
+struct attempt {
+  outcome how;
+  const char* why;
+};
+
+// Sets no new privileges and loads the filter for input, in this process.
+attempt confine(int input) {
+  // No new privileges, which an unprivileged filter needs. A kernel that
+  // does not know the flag (before 3.5) has no filters either.
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+    if (errno == EINVAL)
+      return {outcome::cannot, nullptr};
+    return {outcome::refused, std::strerror(errno)};
+  }
+  const pid_t self = getpid();
+  int error = load(SECCOMP_RET_KILL_PROCESS, input, self);
+  if (error == EINVAL) {
+    // Before 4.14 a kernel has filters but no kill-process action: the
+    // strongest it has ends the thread, which is the whole run here. A
+    // kernel that has the action and still refuses the filter may be one
+    // built without filters (its action query answers all the same): it
+    // cannot be told from one that finds the program wrong, so the run
+    // ends rather than go on unfiltered.
+    std::uint32_t action = SECCOMP_RET_KILL_PROCESS;
+    if (seccomp_call(SECCOMP_GET_ACTION_AVAIL, 0, &action) == 0)
+      return {outcome::refused, "the kernel refused the filter"};
+    error = load(SECCOMP_RET_KILL_THREAD, input, self);
+    if (error == EINVAL)
+      return {outcome::cannot, nullptr};
+  }
+  switch (error) {
+  case 0:
+    return {outcome::confined, nullptr};
+  // No seccomp call (an emulator such as qemu-user or valgrind, a kernel
+  // before 3.17), or a container that forbids it: this kernel cannot
+  // confine, and the sandbox is a second wall, not a new way to fail.
+  case ENOSYS:
+  case EPERM:
+    return {outcome::cannot, nullptr};
+  // The kernel's own limit on the instructions of a process's filters,
+  // met when many are inherited, or its memory.
+  case ENOMEM:
+    return {outcome::refused, "the kernel refused the filter for lack of memory or "
+                              "because too many filters are inherited"};
+  default:
+    return {outcome::refused, std::strerror(error)};
+  }
 }
 
 // Closes every descriptor above 2 but the input, so that none the shell
@@ -72,45 +127,45 @@ void pm_sandbox(FILE* in) {
   // standard input has allocated nothing yet, so the allocator starts here.
   first_block = std::malloc(1);
   std::free(first_block);
-  // No new privileges, which an unprivileged filter needs. A kernel that
-  // does not know the flag (before 3.5) has no filters either.
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
-    if (errno == EINVAL)
-      return;
+  attempt a = confine(input);
+  if (a.how == outcome::refused)
+    setup_failed(a.why);
+}
+
+const char* pm_sandbox_state() {
+  // The filter is tried in a child, which tells through a pipe how it
+  // went: this process stays as it was. The child's descriptor 1 is the
+  // pipe, for the filter lets it write there.
+  int fds[2];
+  if (pipe(fds) != 0)
     setup_failed(std::strerror(errno));
+  pid_t child = fork();
+  if (child < 0)
+    setup_failed(std::strerror(errno));
+  if (child == 0) {
+    if (dup2(fds[1], 1) != 1)
+      _exit(1);
+    char how = static_cast<char>(confine(0).how);
+    _exit(write(1, &how, 1) == 1 ? 0 : 1);
   }
-  const pid_t self = getpid();
-  int error = load(SECCOMP_RET_KILL_PROCESS, input, self);
-  if (error == EINVAL) {
-    // Before 4.14 a kernel has filters but no kill-process action: the
-    // strongest it has ends the thread, which is the whole run here. A
-    // kernel that has the action and still refuses the filter may be one
-    // built without filters (its action query answers all the same): it
-    // cannot be told from one that finds the program wrong, so the run
-    // ends rather than go on unfiltered.
-    std::uint32_t action = SECCOMP_RET_KILL_PROCESS;
-    if (seccomp_call(SECCOMP_GET_ACTION_AVAIL, 0, &action) == 0)
-      setup_failed("the kernel refused the filter");
-    error = load(SECCOMP_RET_KILL_THREAD, input, self);
-    if (error == EINVAL)
-      return;
+  close(fds[1]);
+  char how = -1;
+  ssize_t got;
+  while ((got = read(fds[0], &how, 1)) < 0 && errno == EINTR) {
   }
-  switch (error) {
-  case 0:
-    return;
-  // No seccomp call (an emulator such as qemu-user or valgrind, a kernel
-  // before 3.17), or a container that forbids it: this kernel cannot
-  // confine, and the sandbox is a second wall, not a new way to fail.
-  case ENOSYS:
-  case EPERM:
-    return;
-  // The kernel's own limit on the instructions of a process's filters,
-  // met when many are inherited, or its memory.
-  case ENOMEM:
-    setup_failed("the kernel refused the filter for lack of memory or "
-                 "because too many filters are inherited");
+  close(fds[0]);
+  // Where SIGCHLD is ignored the child is gone already, and that is all.
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  if (got != 1)
+    setup_failed("the probe of the filter ended without an answer");
+  switch (static_cast<outcome>(how)) {
+  case outcome::confined:
+    return "seccomp";
+  case outcome::cannot:
+    return "seccomp, but this kernel cannot confine";
   default:
-    setup_failed(std::strerror(error));
+    return "seccomp, but this kernel refuses the filter";
   }
 }
 
@@ -124,6 +179,8 @@ void pm_plain_personality() {
 }
 #else
 void pm_sandbox(FILE*) {}
+
+const char* pm_sandbox_state() { return "none"; }
 
 void pm_plain_personality() {}
 #endif

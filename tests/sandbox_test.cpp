@@ -586,4 +586,46 @@ TEST(Sandbox, NoCallOfARunIsRefused) {
   }
 }
 
+// Under a filter inherited from a container that answers the seccomp call
+// with an error, --version says what a run then does: where it goes on
+// unfiltered this kernel cannot confine; where it ends, the kernel refuses.
+TEST(Sandbox, VersionSaysWhetherTheKernelConfines) {
+  SKIP_WITHOUT_SANDBOX();
+  scratch_dir dir;
+  dir.write("one.pbm", "P1\n1 1\n1\n");
+  const std::string converted = space_bytes(0, 0, 0, 0) + point_bytes(0, 0);
+  const struct {
+    int error;
+    const char* says;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {EPERM, "sandbox: seccomp, but this kernel cannot confine", 0, converted, ""},
+      {ENOSYS, "sandbox: seccomp, but this kernel cannot confine", 0, converted, ""},
+      {ENOMEM, "sandbox: seccomp, but this kernel refuses the filter", 1, "",
+       "bitplot: sandbox: the kernel refused the filter for lack of memory or because "
+       "too many filters are inherited\n"},
+  };
+  for (const auto& c : cases) {
+    int from_child = -1;
+    pid_t child = fork_into_pipe(&from_child);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!refuse_call(__NR_seccomp, c.error))
+        _exit(126);
+      run_result version = run_shell(dir, bitplot_command() + " --version | tail -n 1");
+      run_result run = run_shell(dir, bitplot_command() + " one.pbm");
+      std::printf("%s%d\n%s%s", version.out.c_str(), run.status, hex(run.out).c_str(),
+                  ("\n" + run.err).c_str());
+      std::fflush(stdout);
+      _exit(0);
+    }
+    auto [said, status] = wait_for(child, from_child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.error << ": " << status;
+    EXPECT_EQ(said, std::string(c.says) + "\n" + std::to_string(c.status) + "\n" + hex(c.out) +
+                        "\n" + c.err)
+        << c.error;
+  }
+}
+
 } // namespace

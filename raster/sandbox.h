@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// What --version says of the sandbox.
+#ifndef BITPLOT_RASTER_SANDBOX_H
+#define BITPLOT_RASTER_SANDBOX_H
+
+// "none" in a build without the sandbox. Otherwise whether this kernel
+// confines a run, found by loading the filter in a child process:
+// "seccomp"; "seccomp, but this kernel cannot confine" where a run goes on
+// unfiltered (no seccomp: an emulator, an old kernel, or a container that
+// forbids it); "seccomp, but this kernel refuses the filter" where a run
+// would end with a sandbox error. A failure to make the child ends the
+// run ("prog: sandbox: why").
+const char* pm_sandbox_state();
+
+#endif
