@@ -49,7 +49,7 @@ set(BITPLOT_SANDBOX_BUILT FALSE)
 if(sandbox_choice STREQUAL "ON")
   if(NOT sandbox_platform)
     message(FATAL_ERROR "BITPLOT_SANDBOX=ON: the sandbox is Linux's seccomp on "
-                        "x86-64, i386, arm64, armhf, ppc64el or s390x; this build "
+                        "x86-64, i386, arm64, armhf, ppc64el, s390x or riscv64; this build "
                         "is for ${CMAKE_SYSTEM_NAME} on ${CMAKE_SYSTEM_PROCESSOR}")
   elseif(sanitized)
     message(FATAL_ERROR "BITPLOT_SANDBOX=ON: a sanitizer or fuzzer build "

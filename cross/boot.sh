@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Boots Debian's own kernels of arm64, armhf, ppc64el and s390x under
-# qemu-system, each with a tiny initramfs: cross/boot_init as its init, the
-# tool cross-built with the sandbox required, and the cross-check's inputs.
-# Inside, every input is converted under the kernel's real seccomp, the
-# calls a hijacked decoder would try are made inside the tool's filter,
-# and the filter's program is checked against its rule table. The
-# conversions must equal the native build's; each hostile call must be
-# refused (on s390x mappings of the input are allowed, as the manual page
-# says), and no descriptor but the input can be mapped.
-# The kernels come from this machine's package archive, read from its apt
-# sources, into a private apt state: the system's is left alone.
+# Boots Debian's own kernels of arm64, armhf, ppc64el, s390x and riscv64
+# under qemu-system, each with a tiny initramfs: cross/boot_init as its
+# init, the tool cross-built with the sandbox required, and the
+# cross-check's inputs. Inside, every input is converted under the
+# kernel's real seccomp, the calls a hijacked decoder would try are made
+# inside the tool's filter, and the filter's program is checked against
+# its rule table. The conversions must equal the native build's; each
+# hostile call must be refused (on s390x mappings of the input are
+# allowed, as the manual page says), and no descriptor but the input can
+# be mapped.
+# The kernels come from this machine's package archive, into a private
+# apt state: the system's is left alone. riscv64 is a release architecture
+# from Debian 13 on, so its kernel comes from that release of the same
+# archive, named in private sources.
 # Usage: cross/boot.sh NATIVE_BUILD_DIR [ARCH...]
 set -euo pipefail
 native=${1:?usage: cross/boot.sh NATIVE_BUILD_DIR [ARCH...]}
@@ -19,17 +22,21 @@ shift
 src=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2> /dev/null || echo 2)
 archs=("$@")
-[ ${#archs[@]} -gt 0 ] || archs=(arm64 armhf ppc64el s390x)
+[ ${#archs[@]} -gt 0 ] || archs=(arm64 armhf ppc64el s390x riscv64)
 
 # ARCH: compiler triplet, kernel package, qemu, machine, console.
 declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf
-  [ppc64el]=powerpc64le-linux-gnu [s390x]=s390x-linux-gnu)
+  [ppc64el]=powerpc64le-linux-gnu [s390x]=s390x-linux-gnu [riscv64]=riscv64-linux-gnu)
 declare -A kernel_package=([arm64]=linux-image-arm64 [armhf]=linux-image-armmp
-  [ppc64el]=linux-image-powerpc64le [s390x]=linux-image-s390x)
+  [ppc64el]=linux-image-powerpc64le [s390x]=linux-image-s390x [riscv64]=linux-image-riscv64)
 declare -A qemu=([arm64]="qemu-system-aarch64 -M virt -cpu cortex-a57"
   [armhf]="qemu-system-arm -M virt" [ppc64el]="qemu-system-ppc64 -M pseries -cpu power9 -vga none"
-  [s390x]="qemu-system-s390x -M s390-ccw-virtio")
-declare -A console=([arm64]=ttyAMA0 [armhf]=ttyAMA0 [ppc64el]=hvc0 [s390x]=ttysclp0)
+  [s390x]="qemu-system-s390x -M s390-ccw-virtio" [riscv64]="qemu-system-riscv64 -M virt -bios default")
+declare -A console=([arm64]=ttyAMA0 [armhf]=ttyAMA0 [ppc64el]=hvc0 [s390x]=ttysclp0
+  [riscv64]=ttyS0)
+# The Debian release whose archive has the architecture, where the
+# machine's own does not.
+declare -A release=([riscv64]=trixie)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -68,14 +75,27 @@ probes() {
     "probe the read-write file holds: original text"
 }
 
-# A private apt state for ARCH, from the machine's own sources.
+# opts: the options of a private apt state for ARCH, from the machine's
+# own sources; for an architecture of a later release, from private
+# sources that name that release of the archive the machine's own release
+# comes from.
 apt_for() {
   local dir=$work/apt-$1
-  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial"
+  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/parts"
   touch "$dir/status"
-  echo -o "Dir::State::Lists=$dir/lists" -o "Dir::Cache=$dir/cache" \
-    -o "Dir::State::status=$dir/status" -o "APT::Architecture=$1" -o "APT::Architectures::=$1" \
-    -o "APT::Sandbox::User=root"
+  local state=(-o "Dir::State::Lists=$dir/lists" -o "Dir::Cache=$dir/cache"
+    -o "Dir::State::status=$dir/status" -o "APT::Sandbox::User=root")
+  if [ -n "${release[$1]:-}" ]; then
+    local codename archive
+    codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
+    archive=$(apt-get "${state[@]}" --print-uris update |
+      sed -n "s|^'\(.*/\)dists/$codename/InRelease'.*|\1|p" | head -n 1)
+    [ -n "$archive" ] || { echo "boot-check: no archive of $codename in this machine's apt sources" >&2; exit 1; }
+    echo "deb [arch=$1 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive ${release[$1]} main" \
+      > "$dir/sources.list"
+    state+=(-o "Dir::Etc::SourceList=$dir/sources.list" -o "Dir::Etc::SourceParts=$dir/parts")
+  fi
+  opts=("${state[@]}" -o "APT::Architecture=$1" -o "APT::Architectures::=$1")
 }
 
 failed=0
@@ -90,8 +110,7 @@ for arch in "${archs[@]}"; do
     { cat "$work/$arch-cmake.log"; exit 1; }
   cmake --build "$build" -j "$jobs" --target bitplot boot_init > /dev/null
 
-  # shellcheck disable=SC2207 # options without blanks
-  opts=($(apt_for "$arch"))
+  apt_for "$arch"
   apt-get "${opts[@]}" -q update > "$work/$arch-apt.log" 2>&1 ||
     { tail -n 5 "$work/$arch-apt.log"; exit 1; }
   image=$(apt-cache "${opts[@]}" depends "${kernel_package[$arch]}" | sed -n 's/^  Depends: \(linux-image-.*\)$/\1/p' | head -n 1)

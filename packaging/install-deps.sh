@@ -15,16 +15,17 @@
 # release; diffoscope, faketime and locales the comparison of two release
 # builds; g++-s390x-linux-gnu and qemu-user the big-endian check;
 # g++-i686-linux-gnu and the i386 libraries the 32-bit x86 suite;
-# debootstrap the fresh-machine check; the arm64, armhf and ppc64el cross
-# compilers, qemu-system and cpio the boots of other architectures'
-# kernels; strace the sandbox suite's look at a run's calls.
+# debootstrap the fresh-machine check; the arm64, armhf, ppc64el and
+# riscv64 cross compilers, qemu-system and cpio the boots of other
+# architectures' kernels; strace the sandbox suite's look at a run's calls.
 set -eu
 packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
   groff-base g++-mingw-w64-x86-64 wine clang libseccomp-dev dpkg-dev lintian
   rpm rpmlint debhelper fakeroot git zip diffoscope faketime locales
   g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user debootstrap
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
-  qemu-system-arm qemu-system-ppc qemu-system-misc cpio strace"
+  g++-riscv64-linux-gnu qemu-system-arm qemu-system-ppc qemu-system-misc cpio
+  strace"
 i386_packages="libseccomp-dev:i386 libgtest-dev:i386 libstdc++6:i386"
 
 [ "$(id -u)" = 0 ] || { echo "install-deps: run as root: the packages are the system's" >&2; exit 1; }

@@ -21,6 +21,8 @@ inline constexpr std::uint32_t bitplot_audit_arch = AUDIT_ARCH_ARM;
 inline constexpr std::uint32_t bitplot_audit_arch = AUDIT_ARCH_PPC64LE;
 #elif defined(__s390x__)
 inline constexpr std::uint32_t bitplot_audit_arch = AUDIT_ARCH_S390X;
+#elif defined(__riscv) && __riscv_xlen == 64
+inline constexpr std::uint32_t bitplot_audit_arch = AUDIT_ARCH_RISCV64;
 #else
 #error "no seccomp filter for this architecture: build with -DBITPLOT_SANDBOX=OFF"
 #endif
