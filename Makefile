@@ -56,11 +56,10 @@ windows:
 	cmake -S . -B "$$BUILD"
 	cmake --build "$$BUILD" -j $(JOBS) --target windows_build
 
-# bitplot.exe, the licence, a README for Windows users and the manual page
-# as plain text; the text files with the CRLF line ends Windows expects.
-# The same sub-build makes it wherever groff and zip are found.
+# bitplot.exe, the licence, a README for Windows users and the Windows
+# manual; the text files with the CRLF line ends Windows expects.
+# The same sub-build makes it wherever zip is found.
 windows-zip:
-	$(call need,groff,groff-base)
 	$(call need,zip,zip)
 	$(MAKE) windows
 

@@ -2,9 +2,9 @@
 # The Windows program, in a build for Windows only: its UTF-16 start-up,
 # the version resource its Properties page shows, its manifest, and the
 # archive for Windows users (target windows_zip, made by make windows-zip
-# and the Windows tests) with the program stripped, the licence, a README and the
-# manual page as plain text. The archive needs groff and zip; without them
-# there is no such target.
+# and the Windows tests) with the program stripped, the licence, a README
+# and the Windows manual. The archive needs zip; without it there is no
+# such target.
 if(NOT WIN32)
   return()
 endif()
@@ -23,20 +23,18 @@ target_sources(bitplot PRIVATE "${PROJECT_BINARY_DIR}/bitplot.rc")
 set_source_files_properties("${PROJECT_BINARY_DIR}/bitplot.rc" PROPERTIES
   OBJECT_DEPENDS "${BITPLOT_MANIFEST}")
 
-find_program(GROFF_PROGRAM groff)
 find_program(ZIP_PROGRAM zip)
-if(NOT GROFF_PROGRAM OR NOT ZIP_PROGRAM OR NOT CMAKE_STRIP)
+if(NOT ZIP_PROGRAM OR NOT CMAKE_STRIP)
   return()
 endif()
 set(windows_zip "${PROJECT_BINARY_DIR}/bitplot-${BITPLOT_VERSION}-windows.zip")
 add_custom_command(
   OUTPUT "${windows_zip}"
   COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
-          "-DBINARY_DIR=${PROJECT_BINARY_DIR}" "-DGROFF=${GROFF_PROGRAM}"
-          "-DZIP=${ZIP_PROGRAM}" "-DSTRIP=${CMAKE_STRIP}" "-DEPOCH=${BITPLOT_EPOCH}"
+          "-DBINARY_DIR=${PROJECT_BINARY_DIR}" "-DZIP=${ZIP_PROGRAM}" "-DSTRIP=${CMAKE_STRIP}" "-DEPOCH=${BITPLOT_EPOCH}"
           "-DARCHIVE=${windows_zip}"
           -P "${PROJECT_SOURCE_DIR}/cmake/windows_zip.cmake"
-  DEPENDS bitplot "${PROJECT_BINARY_DIR}/bitplot.1" LICENSE
-          packaging/README-windows.txt cmake/windows_zip.cmake
+  DEPENDS bitplot LICENSE doc/bitplot-windows.txt packaging/README-windows.txt
+          cmake/windows_zip.cmake
   VERBATIM)
 add_custom_target(windows_zip DEPENDS "${windows_zip}")

@@ -2,7 +2,7 @@
 # The one build of the Windows program: a MinGW-w64 sub-build of these
 # sources in <build>/windows, the target windows_build, which make windows,
 # make windows-zip, the release, the benchmark and the Windows tests all
-# use. It makes bitplot.exe and, where groff and zip are found, the
+# use. It makes bitplot.exe and, where zip is found, the
 # archive for Windows users. It is built when asked for, or before the
 # Windows tests. Its flags come from its own toolchain: a native build's
 # CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS (a packager's -z relro, say) mean
@@ -17,13 +17,12 @@ if(NOT MINGW_CXX)
   return()
 endif()
 include(ExternalProject)
-find_program(GROFF_PROGRAM groff)
 find_program(ZIP_PROGRAM zip)
 set(windows_dir "${PROJECT_BINARY_DIR}/windows")
 set(BITPLOT_WINDOWS_EXE "${windows_dir}/bitplot.exe")
 set(windows_targets bitplot)
 set(BITPLOT_WINDOWS_ZIP "")
-if(GROFF_PROGRAM AND ZIP_PROGRAM)
+if(ZIP_PROGRAM)
   list(APPEND windows_targets windows_zip)
   set(BITPLOT_WINDOWS_ZIP "${windows_dir}/bitplot-${BITPLOT_VERSION}-windows.zip")
 endif()

@@ -1,24 +1,16 @@
 # SPDX-License-Identifier: MIT
 # Makes the Windows archive: bitplot.exe, the licence, a README for Windows
-# users and the manual page as plain text, the texts with the CRLF line ends
+# users and the Windows manual, the texts with the CRLF line ends
 # Windows expects, and the program stripped of its symbols and debugging
 # information. Every entry gets fixed permissions and the release's time,
 # and zip stores no owner or extra times, so the bytes depend on the sources
-# alone. Run with cmake -P and -D for each of SOURCE_DIR, BINARY_DIR, GROFF,
-# ZIP, STRIP, EPOCH (the release time, seconds since 1970) and ARCHIVE.
+# alone. Run with cmake -P and -D for each of SOURCE_DIR, BINARY_DIR, ZIP,
+# STRIP, EPOCH (the release time, seconds since 1970) and ARCHIVE.
 set(stage ${BINARY_DIR}/windows-zip)
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage})
 
-# The manual's Windows text: -rW1 leaves out what holds on Linux only, and
-# -rHY=0 keeps groff from hyphenating, which in plain text would break
-# words and literals across lines.
-execute_process(
-  COMMAND ${GROFF} -man -Tascii -P-cbou -rW1 -rHY=0 ${BINARY_DIR}/bitplot.1
-  OUTPUT_VARIABLE manual RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "groff could not format the manual page")
-endif()
+file(READ ${SOURCE_DIR}/doc/bitplot-windows.txt manual)
 file(READ ${SOURCE_DIR}/LICENSE licence)
 file(READ ${SOURCE_DIR}/packaging/README-windows.txt readme)
 foreach(text manual licence readme)

@@ -7,8 +7,8 @@
 #
 # What each is for: cmake, make and g++ build; libgtest-dev the suite;
 # plotutils the consumer the round trips render with; imagemagick and
-# librsvg2-bin the recipe tests; groff-base the manual page check and the
-# Windows manual; g++-mingw-w64-x86-64 and wine the Windows program; clang
+# librsvg2-bin the recipe tests; groff-base the manual page check;
+# g++-mingw-w64-x86-64 and wine the Windows program; clang
 # and its sanitizer runtime make sanitize and make fuzz; libseccomp-dev the
 # write-failure test; dpkg-dev, lintian, rpm and rpmlint the packages, and
 # debhelper and fakeroot a packager's build of them; git and zip the

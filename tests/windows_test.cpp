@@ -5,7 +5,7 @@
 // built from the same sources as the native build.
 #include "support.h"
 
-#include <cctype>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -51,6 +51,17 @@ std::string system_reason(int code) {
   EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << code << ": " << hex(text);
   return text;
 }
+
+// text with each line end CR LF, as the archive holds it.
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// Said of a file that another program holds, which the texts show.
+const std::string in_use = "the file is in use by another program";
 
 // Windows's error codes that the cases meet.
 const int file_not_found = 2;      // ERROR_FILE_NOT_FOUND
@@ -118,8 +129,7 @@ TEST(Windows, WildcardOperandIsExpandedByTheStartUp) {
 // example exactly as the native build does.
 TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
   if (std::string(BITPLOT_WINDOWS_ZIP).empty())
-    GTEST_SKIP() << "the archive needs groff and zip (Debian packages "
-                    "groff-base and zip)";
+    GTEST_SKIP() << "the archive needs zip (Debian package zip)";
   scratch_dir dir;
   run_result r = run_shell(dir, std::string("'") + BITPLOT_CMAKE +
                                     "' -E tar xf '" + BITPLOT_WINDOWS_ZIP +
@@ -139,29 +149,11 @@ TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
     EXPECT_GT(line_feeds, 10u) << name;
     EXPECT_EQ(bare, 0u) << name << ": lines that end without CR";
   }
-  // The manual describes the Windows program: no Linux sandbox, no
-  // plotutils pipes, but how to get the stream drawn.
-  // Words as groff set them, justified lines' runs of blanks made one.
-  std::string manual;
-  for (char c : read_file(dir.path() + "/bitplot.txt")) {
-    bool blank = c == ' ' || c == '\r' || c == '\n';
-    if (!blank || (!manual.empty() && manual.back() != ' '))
-      manual += blank ? ' ' : c;
-  }
-  EXPECT_EQ(manual.find("SECURITY"), std::string::npos);
-  EXPECT_EQ(manual.find("| plot"), std::string::npos);
-  EXPECT_NE(manual.find("It has no sandbox"), std::string::npos);
-  EXPECT_NE(manual.find("VIEWING THE STREAM"), std::string::npos);
-  EXPECT_NE(manual.find("Ctrl+Z, then Enter"), std::string::npos);
-  EXPECT_EQ(manual.find("SIGPIPE"), std::string::npos);
-  // Plain text: no word hyphenated at a line's end, and nothing of a
-  // Debian system.
-  std::string text = read_file(dir.path() + "/bitplot.txt");
-  for (size_t at = text.find("-\r\n"); at != std::string::npos; at = text.find("-\r\n", at + 1))
-    EXPECT_FALSE(at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1])))
-        << "hyphenated: " << text.substr(at > 20 ? at - 20 : 0, 24);
-  EXPECT_EQ(manual.find("/usr/"), std::string::npos);
-  EXPECT_EQ(manual.find("zless"), std::string::npos);
+  // The texts are the sources' own, read as a Windows console tool's.
+  EXPECT_TRUE(read_file(dir.path() + "/bitplot.txt") ==
+              crlf(read_file(BITPLOT_WINDOWS_MANUAL)));
+  EXPECT_TRUE(read_file(dir.path() + "/README.txt") ==
+              crlf(read_file(BITPLOT_WINDOWS_README)));
   // The program is stripped and carries its version resource: type 16,
   // with the name, the version and the licence in UTF-16.
   r = run_shell(dir, "x86_64-w64-mingw32-objdump -hpt bitplot.exe");
@@ -186,6 +178,111 @@ TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
   EXPECT_TRUE(r.out == native.out) << r.out.size() << " bytes from the "
                                    << "archive's program, "
                                    << native.out.size() << " native";
+}
+
+// Windows's texts, README.txt and bitplot.txt, each as a Windows console
+// tool's: plain text wrapped at 72 columns (example lines aside), not
+// justified, no man page's header, and nothing of a Linux system. The
+// help, under wine, likewise.
+TEST(Windows, TextsReadAsAWindowsToolsTexts) {
+  const char* const unix_words[] = {"seccomp", "terminal", "kernel", "./-", "SIGPIPE",
+                                    "SIGXFSZ", "filter", "/usr/", "zless", "BITPLOT(1)",
+                                    "User Commands", "man ", "Unix plot(5)"};
+  for (const char* path : {BITPLOT_WINDOWS_README, BITPLOT_WINDOWS_MANUAL}) {
+    std::string text = read_file(path);
+    for (const char* word : unix_words)
+      EXPECT_EQ(text.find(word), std::string::npos) << path << ": " << word;
+    EXPECT_NE(text.find("wsl --install -d Debian"), std::string::npos) << path;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string line = text.substr(start, end - start);
+      if (line.rfind("  bitplot", 0) != 0 && line.rfind("  magick", 0) != 0) {
+        EXPECT_LE(line.size(), 75u) << path << ": " << line;
+      }
+      if (!line.empty() && line[0] != ' ') {
+        EXPECT_EQ(line.find("  "), std::string::npos) << path << ", justified: " << line;
+      }
+    }
+  }
+}
+
+// Every example message in README.txt and bitplot.txt is what the
+// program prints. Where the example shows Windows's English text for an
+// error, the program, under wine, must print wine's text for the same
+// code in its place.
+TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
+  const std::string not_found = "The system cannot find the file specified";
+  struct example {
+    std::string message;  // as the texts show it
+    std::string setup;    // shell commands that make the case
+    std::string args;
+    std::string windows_text;  // Windows's English text the message holds
+    int code;                  // and its error code
+  };
+  const example examples[] = {
+      {"bitplot: scan.pbm: " + not_found, "", "scan.pbm", not_found, file_not_found},
+      {"bitplot: image.pbm: " + not_found, "", "image.pbm", not_found, file_not_found},
+      {"bitplot: scans: a folder, not a file", "mkdir scans", "scans", "", 0},
+      {"bitplot: CON: a device, not a file (Windows reserves names such as CON and NUL)", "",
+       "CON", "", 0},
+      {"bitplot: a|b.pbm: not a valid file name: Windows forbids < > : \" | ? * and control "
+       "characters in names", "", "'a|b.pbm'", "", 0},
+      {"bitplot: zz*.pbm: not a valid file name: Windows forbids < > : \" | ? * and control "
+       "characters in names", "", "'zz*.pbm'", "", 0},
+      {"bitplot: \"\": the file name is empty", "", "''", "", 0},
+      {"bitplot: photo.pgm: not a PBM image: P5 is a greyscale image",
+       "printf 'P5 1 1 255 x' > photo.pgm", "photo.pgm", "", 0},
+      {"bitplot: scan.pbm: truncated raster: expected 8 bytes (4 rows of 2), found 3",
+       "printf 'P4\\n16 4\\n\\377\\377\\377' > scan.pbm", "scan.pbm", "", 0},
+      {"bitplot: image.pbm: image is 40000 x 2 pixels, too large to plot: plot coordinates "
+       "reach only 32767, so neither side may exceed 32768",
+       "printf 'P4 40000 2\\n' > image.pbm", "image.pbm", "", 0},
+      {"bitplot: note.pbm: not a PBM image: it starts with \"\\xff\\xfe\", the byte order "
+       "mark of UTF-16 text (Notepad's \"Unicode\"): save it as ASCII (Notepad's \"ANSI\")",
+       "printf '\\377\\376P\\0001\\000' > note.pbm", "note.pbm", "", 0},
+      {"bitplot: image.pbm: not a PBM image: it starts with \"\\xff\\xfe\", the byte order "
+       "mark of UTF-16 text (Notepad's \"Unicode\"): save it as ASCII (Notepad's \"ANSI\")",
+       "printf '\\377\\376P\\0001\\000' > image.pbm", "image.pbm", "", 0},
+      {"bitplot: invalid switch '/x' (bitplot /? shows the help)", "", "/x", "", 0},
+      {"bitplot: 2 files given: a wildcard matched them, but bitplot converts one file a run",
+       ": > one.pbm; : > two.pbm", "'*.pbm'", "", 0},
+      {"bitplot: 2 files given, but bitplot converts one file a run: a name with blanks needs "
+       "quotes (\"my scan.pbm\")", "", "my scan.pbm", "", 0},
+  };
+  for (const example& e : examples) {
+    scratch_dir dir;
+    std::string want = e.message;
+    if (e.code != 0) {
+      size_t at = want.find(e.windows_text);
+      ASSERT_NE(at, std::string::npos) << want;
+      want.replace(at, e.windows_text.size(), system_reason(e.code));
+    }
+    run_result r = run_shell(dir, (e.setup.empty() ? "" : e.setup + " && ") +
+                                      wine_bitplot(e.args) + " < /dev/null");
+    EXPECT_EQ(r.status, 1) << e.args;
+    EXPECT_EQ(r.err.substr(0, r.err.find("\r\n")), want) << e.args;
+  }
+  // Shown by the texts, and printed as the tests above and below check.
+  std::vector<std::string> shown = {
+      "bitplot: scan.pbm: " + in_use,
+      "bitplot: standard output is the console: redirect it to a file (> image.plot)",
+      "bitplot: WHERE: WHAT"};
+  for (const example& e : examples)
+    shown.push_back(e.message);
+  for (const char* path : {BITPLOT_WINDOWS_README, BITPLOT_WINDOWS_MANUAL}) {
+    std::string text = read_file(path);
+    int messages = 0;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      if (text.compare(start, 11, "  bitplot: ") != 0)
+        continue;
+      ++messages;
+      std::string line = text.substr(start + 2, end - start - 2);
+      EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end())
+          << path << " shows a message no case checks: " << line;
+    }
+    EXPECT_GE(messages, 6) << path;
+  }
 }
 
 TEST(Windows, MissingFileIsReported) {
@@ -440,9 +537,37 @@ TEST(Windows, AFileAnotherProgramHoldsIsInUse) {
            "grep -q held held || exit 3; " +
                wine_bitplot("locked.pbm") + "; status=$?; exec 3>&-; wait; exit $status");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "bitplot: locked.pbm: the file is in use by another program\r\n")
+  EXPECT_EQ(r.err, "bitplot: locked.pbm: " + in_use + "\r\n")
       << hex(r.err);
   EXPECT_EQ(r.out, "");
+}
+
+// The Windows texts' recipe for viewing the stream through WSL, as it
+// stands there, with the Windows program under wine and a wsl that runs
+// its command here, where plotutils is Debian's: the picture is the
+// bitmap, pixel for pixel.
+TEST(Windows, TheRecipeForViewingThroughWslWorks) {
+  std::string missing = missing_program("plot", "plotutils");
+  if (missing.empty())
+    missing = missing_program("compare", "imagemagick");
+  if (!missing.empty())
+    GTEST_SKIP() << missing;
+  scratch_dir dir;
+  std::mt19937 random(4);
+  dir.write("image.pbm", pbm_raw(random_picture(200, 100, 0.3, random)));
+  ASSERT_EQ(run_shell(dir, "cp '" BITPLOT_WINDOWS_EXE "' bitplot.exe").status, 0);
+  for (const char* path : {BITPLOT_WINDOWS_README, BITPLOT_WINDOWS_MANUAL}) {
+    std::string text = read_file(path);
+    size_t at = text.find("\n  bitplot image.pbm | wsl ");
+    ASSERT_NE(at, std::string::npos) << path;
+    std::string recipe = text.substr(at + 3, text.find('\n', at + 1) - at - 3);
+    dir.write("recipe.sh", "wsl() { [ \"$1\" = -d ] && shift 2; \"$@\"; }\n"
+                           "bitplot() { " + wine + "./bitplot.exe \"$@\"; }\n" + recipe + "\n");
+    run_result r = run_shell(dir, "rm -f image.png && sh ./recipe.sh && "
+                                  "compare -metric AE image.pbm image.png null: 2>&1");
+    EXPECT_EQ(r.status, 0) << path << ": " << recipe << ": " << r.err;
+    EXPECT_EQ(r.out, "0") << path << ": pixels that differ";
+  }
 }
 
 // The Windows README's recipe for pictures, as it stands there, with the
