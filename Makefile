@@ -34,11 +34,12 @@ all:
 	cmake -S . -B "$$BUILD"
 	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
 
-# The tests are switched on whatever the build was configured with, and a
-# run that finds no test fails: a check that checked nothing is no pass.
+# The tests are switched on whatever the build was configured with, the
+# Windows program's under wine among them, and a run that finds no test
+# fails: a check that checked nothing is no pass.
 # It ends with the skipped tests, each with the package that would run it.
 check:
-	cmake -S . -B "$$BUILD" -DBUILD_TESTING=ON
+	cmake -S . -B "$$BUILD" -DBUILD_TESTING=ON -DBITPLOT_WINDOWS_TESTS=ON
 	cmake --build "$$BUILD" -j $(JOBS)
 	rm -f "$$BUILD/check.xml"; status=0; \
 	  (cd "$$BUILD" && ctest --no-tests=error --output-on-failure -j $(JOBS) \
@@ -179,7 +180,8 @@ sanitize:
 	  -o /dev/null - > /dev/null 2>&1 || \
 	  { echo "make sanitize: clang cannot link the sanitizers: install the Debian package $(clang_rt)" >&2; exit 1; }
 	cmake -S . -B "$$BUILD-sanitize" -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITPLOT_SANITIZE=ON -DBUILD_TESTING=ON
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITPLOT_SANITIZE=ON -DBUILD_TESTING=ON \
+	  -DBITPLOT_WINDOWS_TESTS=ON
 	cmake --build "$$BUILD-sanitize" -j $(JOBS)
 	cd "$$BUILD-sanitize" && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
@@ -217,7 +219,7 @@ bench: all
 check-i386:
 	$(call need,i686-linux-gnu-g++,g++-i686-linux-gnu)
 	cmake -S . -B "$$BUILD-i386" -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux-gnu.cmake \
-	  -DBUILD_TESTING=ON -DBITPLOT_SANDBOX=ON
+	  -DBUILD_TESTING=ON -DBITPLOT_SANDBOX=ON -DBITPLOT_WINDOWS_TESTS=ON
 	cmake --build "$$BUILD-i386" -j $(JOBS)
 	cd "$$BUILD-i386" && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
