@@ -3,7 +3,8 @@
 # deb, make rpm and a plain cpack in the build directory all use it.
 # The files are installed in three components:
 #   tool    the program and its manual page, everywhere;
-#   docs    LICENSE and NEWS.md, for a plain install and the RPM;
+#   docs    NEWS.md, and LICENSE in BITPLOT_LICENSE_DIR, for a plain
+#           install and the RPM;
 #   debian  the machine-readable copyright file and the Debian changelog,
 #           for the .deb alone (a plain install leaves them out).
 # A packager may override BITPLOT_CONTACT (the .deb's maintainer, the RPM's
@@ -21,8 +22,12 @@ string(REPLACE "\n\n" "\n.\n" terms "${terms}")
 string(REPLACE "\n" "\n " BITPLOT_LICENSE_TERMS " ${terms}")
 configure_file(packaging/copyright.in copyright @ONLY)
 
-install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/NEWS.md"
+install(FILES "${PROJECT_SOURCE_DIR}/NEWS.md"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT docs)
+if(NOT BITPLOT_LICENSE_DIR STREQUAL "")
+  install(FILES "${PROJECT_SOURCE_DIR}/LICENSE"
+          DESTINATION "${BITPLOT_LICENSE_DIR}" COMPONENT docs)
+endif()
 install(FILES "${PROJECT_BINARY_DIR}/copyright"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT debian EXCLUDE_FROM_ALL)
 if(GZIP_PROGRAM)
@@ -70,12 +75,18 @@ set(CPACK_RPM_PACKAGE_AUTOREQ ON)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Multimedia")
 set(CPACK_PACKAGE_VENDOR "bitplot developers")
 # The directories of the file system belong to the system's own package;
-# this one owns only its documentation directory.
+# this one owns only its documentation and licence directories.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-  /usr/share/man /usr/share/man/man1 /usr/share/doc)
-set(CPACK_RPM_USER_FILELIST
-  "%license /usr/share/doc/bitplot/LICENSE"
-  "%doc /usr/share/doc/bitplot/NEWS.md")
+  /usr/share/man /usr/share/man/man1 /usr/share/doc /usr/share/licenses)
+set(CPACK_RPM_USER_FILELIST "%doc /usr/share/doc/bitplot/NEWS.md")
+if(NOT BITPLOT_LICENSE_DIR STREQUAL "")
+  if(IS_ABSOLUTE "${BITPLOT_LICENSE_DIR}")
+    set(rpm_license_dir "${BITPLOT_LICENSE_DIR}")
+  else()
+    set(rpm_license_dir "/usr/${BITPLOT_LICENSE_DIR}")
+  endif()
+  list(APPEND CPACK_RPM_USER_FILELIST "%license ${rpm_license_dir}/LICENSE")
+endif()
 # The RPM's changelog is the project's own, the Debian changelog's entries
 # in RPM's form: "* Fri Dec 18 2026 Name <address> - 1.0.0-1", then the
 # entry's lines.

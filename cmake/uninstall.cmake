@@ -1,21 +1,24 @@
 # SPDX-License-Identifier: MIT
 # Removes what make install writes under PREFIX, staged under the
 # environment's DESTDIR if one is set, and nothing else, building nothing:
-# the program, its manual page and its documentation, by their names, in
-# the directories the build in BUILD_DIR was configured with (GNU's
-# defaults when there is none). Then the directories that the install
-# made, as cmake/install_record.cmake recorded them, once they are empty,
-# and the project's own documentation directory once it is empty; a
-# directory that was there before the install stays.
+# the program, its manual page, its documentation and its licence, by
+# their names, in the directories the build in BUILD_DIR was configured
+# with (the defaults when there is none). Then the directories that the
+# install made, as cmake/install_record.cmake recorded them, once they are
+# empty, and the project's own documentation and licence directories once
+# they are empty; a directory that was there before the install stays.
 # Run: cmake -DBUILD_DIR=build -DPREFIX=/usr/local -P cmake/uninstall.cmake
 cmake_minimum_required(VERSION 3.20)
 if("${BUILD_DIR}" STREQUAL "" OR "${PREFIX}" STREQUAL "")
   message(FATAL_ERROR "uninstall: give -DBUILD_DIR=... and -DPREFIX=...")
 endif()
 set(destdir "$ENV{DESTDIR}")
+# The licence's directory as configured, empty where it was left out.
+set(CACHED_BITPLOT_LICENSE_DIR "share/licenses/bitplot")
 if(EXISTS "${BUILD_DIR}/CMakeCache.txt")
   load_cache("${BUILD_DIR}" READ_WITH_PREFIX CACHED_
-             CMAKE_INSTALL_BINDIR CMAKE_INSTALL_MANDIR CMAKE_INSTALL_DOCDIR)
+             CMAKE_INSTALL_BINDIR CMAKE_INSTALL_MANDIR CMAKE_INSTALL_DOCDIR
+             BITPLOT_LICENSE_DIR)
 endif()
 # GNUInstallDirs caches an empty value where its default holds.
 foreach(pair "BINDIR=bin" "MANDIR=share/man" "DOCDIR=share/doc/bitplot")
@@ -37,8 +40,12 @@ endfunction()
 where(bindir "${CACHED_CMAKE_INSTALL_BINDIR}")
 where(mandir "${CACHED_CMAKE_INSTALL_MANDIR}/man1")
 where(docdir "${CACHED_CMAKE_INSTALL_DOCDIR}")
+set(licensedir "")
+if(NOT "${CACHED_BITPLOT_LICENSE_DIR}" STREQUAL "")
+  where(licensedir "${CACHED_BITPLOT_LICENSE_DIR}")
+endif()
 foreach(path "${bindir}/bitplot" "${mandir}/bitplot.1.gz" "${mandir}/bitplot.1"
-        "${docdir}/LICENSE" "${docdir}/NEWS.md")
+        "${docdir}/NEWS.md" "${licensedir}/LICENSE")
   if(EXISTS "${path}" OR IS_SYMLINK "${path}")
     message(STATUS "rm ${path}")
     file(REMOVE "${path}")
@@ -56,6 +63,9 @@ function(rmdir_if_empty dir)
   endif()
 endfunction()
 rmdir_if_empty("${docdir}")
+if(NOT licensedir STREQUAL "")
+  rmdir_if_empty("${licensedir}")
+endif()
 string(MD5 key "${destdir}|${PREFIX}")
 set(record "${BUILD_DIR}/install-records/${key}")
 if(EXISTS "${record}")

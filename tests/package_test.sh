@@ -7,13 +7,14 @@
 #   lintian  lintian finds no error or warning in it, and the binary is
 #            hardened;
 #   rpm      rpmlint passes the RPM, which holds the .deb's program files
-#            and LICENSE and NEWS.md where the .deb has Debian's files;
-#   install  a staged install puts the binary, the manual page, LICENSE and
-#            NEWS.md in place.
+#            and NEWS.md and, in its licence directory, LICENSE where the
+#            .deb has Debian's files;
+#   install  a staged install puts the binary, the manual page, NEWS.md
+#            and LICENSE in place, or no LICENSE where LICENSE_DIR is empty.
 # lintian and rpm check release builds only; packages are made of
 # sandboxed builds only.
 # Usage: package_test.sh PART BUILD_DIR SOURCE_DIR PACKAGE_VERSION VERSION
-#        BUILD_TYPE SANDBOXED EPOCH
+#        BUILD_TYPE SANDBOXED EPOCH LICENSE_DIR
 set -eu
 part=$1
 build=$2
@@ -23,6 +24,7 @@ tool_version=$5
 build_type=$6
 sandboxed=$7
 epoch=$8
+license_dir=$9
 test_name="package_test $part"
 . "$(dirname "$0")/script_setup.sh"
 
@@ -115,16 +117,18 @@ rpm)
     cat "$tmp/rpmlint.log"
     fail "rpmlint: status $status, or errors or warnings"
   fi
-  # The .deb's files, but for the system's own directories and the
-  # documentation, which each package has in its own system's form.
+  # The .deb's files, but for the system's own directories, the
+  # documentation and the licence, which each package has in its own
+  # system's form.
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub("^\\./", "/", $6); print $6 }' |
     grep -v '^/usr/share/doc/' | sort > "$tmp/deb.files"
-  rpm -qlp "$rpm" | grep -v '^/usr/share/doc/' | sort > "$tmp/rpm.files"
+  rpm -qlp "$rpm" | grep -v -e '^/usr/share/doc/' -e '^/usr/share/licenses/' |
+    sort > "$tmp/rpm.files"
   cmp -s "$tmp/deb.files" "$tmp/rpm.files" ||
     { diff "$tmp/deb.files" "$tmp/rpm.files"; fail "the RPM's program files differ from the .deb's"; }
-  rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" | grep /usr/share/doc/bitplot/ |
-    sort > "$tmp/rpm.docs"
-  printf '%s\n' 'd /usr/share/doc/bitplot/NEWS.md' 'dl /usr/share/doc/bitplot/LICENSE' \
+  rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" |
+    grep -e /usr/share/doc/bitplot/ -e /usr/share/licenses/bitplot/ | sort > "$tmp/rpm.docs"
+  printf '%s\n' 'd /usr/share/doc/bitplot/NEWS.md' 'l /usr/share/licenses/bitplot/LICENSE' \
     > "$tmp/want.docs"
   cmp -s "$tmp/rpm.docs" "$tmp/want.docs" ||
     { cat "$tmp/rpm.docs"; fail "the RPM's documentation is not LICENSE as %license and NEWS.md"; }
@@ -137,8 +141,16 @@ install)
     fail "staged install: no manual page"
   # What a user of any system reads; the Debian files are the .deb's alone.
   (cd "$tmp/stage/opt/bitplot/share/doc/bitplot" && ls) > "$tmp/docs"
-  printf '%s\n' LICENSE NEWS.md | cmp -s - "$tmp/docs" ||
-    { cat "$tmp/docs"; fail "staged install: the documentation is not LICENSE and NEWS.md"; }
+  printf '%s\n' NEWS.md | cmp -s - "$tmp/docs" ||
+    { cat "$tmp/docs"; fail "staged install: the documentation is not NEWS.md"; }
+  case $license_dir in
+  "") licence="" ;;
+  /*) licence=$tmp/stage$license_dir/LICENSE ;;
+  *) licence=$tmp/stage/opt/bitplot/$license_dir/LICENSE ;;
+  esac
+  find "$tmp/stage" -name LICENSE > "$tmp/licence"
+  echo "$licence" | sed '/^$/d' | cmp -s - "$tmp/licence" ||
+    { cat "$tmp/licence"; fail "staged install: LICENSE is not in '$license_dir' alone"; }
   echo "staged install: ok"
   ;;
 *)
