@@ -57,7 +57,10 @@ deb)
   [ "$(dpkg-deb -f "$deb" Package)" = bitplot ] || fail "package name"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
   [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
-  dpkg-deb -f "$deb" Description | grep -q 'plot(5)' || fail "description"
+  # Read whole: dpkg-deb killed by SIGPIPE would leave its scratch
+  # directory in TMPDIR.
+  dpkg-deb -f "$deb" Description > "$tmp/description"
+  grep -q 'plot(5)' "$tmp/description" || fail "description"
   dpkg-deb -x "$deb" "$tmp/root"
   root=$tmp/root/usr
   "$root/bin/bitplot" --version | head -n 1 | grep -q "^bitplot $tool_version\( (git [0-9a-f]*)\)\?$" ||
