@@ -339,6 +339,11 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
     };
     for (const auto& way : ways) {
       run_result r = run_shell(dir, way.command);
+      // On a busy machine wine's cmd now and then fails to start the
+      // program, before any of its code runs: "Can't recognize" and cmd's
+      // status 9009 (49 here), which bitplot never gives. Once more, then.
+      if (r.status == 9009 % 256 && r.err.find("Can't recognize") != std::string::npos)
+        r = run_shell(dir, way.command);
       EXPECT_EQ(r.status, 0) << n.what << ", " << way.how << ": " << r.err;
       EXPECT_TRUE(r.out == stream) << n.what << ", " << way.how << ": " << hex(r.out);
     }
