@@ -37,6 +37,20 @@ declare -A console=([arm64]=ttyAMA0 [armhf]=ttyAMA0 [ppc64el]=hvc0 [s390x]=ttysc
 # The Debian release whose archive has the architecture, where the
 # machine's own does not.
 declare -A release=([riscv64]=trixie)
+# The Debian package of each qemu, where its name is not the machine's.
+declare -A qemu_package=([arm64]=qemu-system-arm [armhf]=qemu-system-arm
+  [ppc64el]=qemu-system-ppc [s390x]=qemu-system-misc [riscv64]=qemu-system-misc)
+
+# Every tool first, so that a missing one stops the check in one line
+# that names its package, not in a cross build's configure error.
+for arch in "${archs[@]}"; do
+  [ -n "${triplet[$arch]:-}" ] || { echo "boot-check: $arch: not one of ${!triplet[*]}" >&2; exit 1; }
+  for tool in "${triplet[$arch]}-g++:g++-${triplet[$arch]}" \
+    "${qemu[$arch]%% *}:${qemu_package[$arch]}" cpio:cpio; do
+    command -v "${tool%%:*}" > /dev/null ||
+      { echo "boot-check: ${tool%%:*} not found: install the Debian package ${tool#*:}" >&2; exit 1; }
+  done
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
