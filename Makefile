@@ -229,7 +229,7 @@ cross-check: all
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
 	cross/check.sh "$$BUILD"
 
-# Debian's own kernels of arm64, armhf, ppc64el and s390x booted under
+# Debian's own kernels of arm64, armhf, ppc64el, s390x and riscv64 booted under
 # qemu-system, converting and refusing hostile calls inside the sandbox.
 boot-check: all
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs boot_init
