@@ -12,12 +12,26 @@
 namespace {
 
 // wine and its settings: its server's directory beside the prefix, not in
-// /tmp, where wine would leave it; no debug chatter, no Mono or Gecko
-// prompts for a console program, and a UTF-8 locale, in which wine reads the Unix names
-// and arguments it hands to Windows programs.
+// /tmp, where wine would leave it; no debug chatter but the errors of its
+// memory set-up (see run_wine), no Mono or Gecko prompts for a console
+// program, and a UTF-8 locale, in which wine reads the Unix names and
+// arguments it hands to Windows programs.
 const std::string wine = "WINEPREFIX='" BITPLOT_WINE_PREFIX "' TMPDIR='" BITPLOT_WINE_PREFIX
-                         "-tmp' WINEDEBUG=-all "
+                         "-tmp' WINEDEBUG=-all,err+virtual "
                          "WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 wine ";
+
+// run_shell for a command that starts wine. Now and then wine cannot
+// start a process at all: the address of the shared user data is taken,
+// it says so on its memory channel and exits with status 1, before any
+// code of the program runs. Such a run is made once more; any other
+// failure stands.
+run_result run_wine(const scratch_dir& dir, const std::string& command,
+                    const std::string& input = "") {
+  run_result r = run_shell(dir, command, input);
+  if (r.err.find("wine: failed to map the shared user data") != std::string::npos)
+    r = run_shell(dir, command, input);
+  return r;
+}
 
 std::string wine_bitplot(const std::string& args,
                          const std::string& exe = BITPLOT_WINDOWS_EXE) {
@@ -35,7 +49,7 @@ run_result windows_probe(const std::string& args) {
                      "' -o windows_probe.exe").status == 0;
   if (!built)
     return {-1, "", "windows_probe.cpp does not build"};
-  return run_shell(dir, wine + "'" + dir.path() + "/windows_probe.exe' " + args);
+  return run_wine(dir, wine + "'" + dir.path() + "/windows_probe.exe' " + args);
 }
 
 // What the program must say for a Windows error code: the system's own
@@ -101,7 +115,7 @@ TEST(Windows, StreamsFromAFileAndFromStandardInput) {
     dir.write("image.pbm", c.image);
     for (const std::string& args : {std::string("image.pbm"), std::string()}) {
       run_result r =
-          run_shell(dir, wine_bitplot(args), args.empty() ? c.image : "");
+          run_wine(dir, wine_bitplot(args), args.empty() ? c.image : "");
       std::string how = std::string(c.label) + (args.empty() ? " from standard input" : " from a file");
       EXPECT_EQ(r.status, 0) << how << ": " << r.err;
       EXPECT_TRUE(r.out == c.want)
@@ -115,12 +129,12 @@ TEST(Windows, WildcardOperandIsExpandedByTheStartUp) {
   dir.write("one.pbm", pbm_raw(worked));
   dir.write("two.pbm", pbm_raw(worked));
   // Quoted, so that the shell leaves the pattern to the program.
-  run_result r = run_shell(dir, wine_bitplot("'*.pbm'"));
+  run_result r = run_wine(dir, wine_bitplot("'*.pbm'"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "bitplot: 2 files given: a wildcard matched them, but bitplot converts "
                    "one file a run\r\nusage: bitplot [pbmfile]\r\n");
-  r = run_shell(dir, wine_bitplot("'one.*'"));
+  r = run_wine(dir, wine_bitplot("'one.*'"));
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
@@ -172,7 +186,7 @@ TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
   run_result native =
       run_shell(dir, bitplot_command() + " '" + BITPLOT_EXAMPLE + "'");
   ASSERT_EQ(native.status, 0) << native.err;
-  r = run_shell(dir, wine_bitplot(std::string("'") + BITPLOT_EXAMPLE + "'",
+  r = run_wine(dir, wine_bitplot(std::string("'") + BITPLOT_EXAMPLE + "'",
                                   dir.path() + "/bitplot.exe"));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out == native.out) << r.out.size() << " bytes from the "
@@ -257,7 +271,7 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
       ASSERT_NE(at, std::string::npos) << want;
       want.replace(at, e.windows_text.size(), system_reason(e.code));
     }
-    run_result r = run_shell(dir, (e.setup.empty() ? "" : e.setup + " && ") +
+    run_result r = run_wine(dir, (e.setup.empty() ? "" : e.setup + " && ") +
                                       wine_bitplot(e.args) + " < /dev/null");
     EXPECT_EQ(r.status, 1) << e.args;
     EXPECT_EQ(r.err.substr(0, r.err.find("\r\n")), want) << e.args;
@@ -287,7 +301,7 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
 
 TEST(Windows, MissingFileIsReported) {
   scratch_dir dir;
-  run_result r = run_shell(dir, wine_bitplot("nosuch.pbm"));
+  run_result r = run_wine(dir, wine_bitplot("nosuch.pbm"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "bitplot: nosuch.pbm: " + system_reason(file_not_found) + "\r\n");
@@ -338,16 +352,16 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
         {"cmd and a wildcard", wine + "cmd /c \"bitplot.exe $(cat pattern)\""},
     };
     for (const auto& way : ways) {
-      run_result r = run_shell(dir, way.command);
+      run_result r = run_wine(dir, way.command);
       // On a busy machine wine's cmd now and then fails to start the
       // program, before any of its code runs: "Can't recognize" and cmd's
       // status 9009 (49 here), which bitplot never gives. Once more, then.
       if (r.status == 9009 % 256 && r.err.find("Can't recognize") != std::string::npos)
-        r = run_shell(dir, way.command);
+        r = run_wine(dir, way.command);
       EXPECT_EQ(r.status, 0) << n.what << ", " << way.how << ": " << r.err;
       EXPECT_TRUE(r.out == stream) << n.what << ", " << way.how << ": " << hex(r.out);
     }
-    run_result r = run_shell(dir, wine + "bitplot.exe \"$(cat missing)\"");
+    run_result r = run_wine(dir, wine + "bitplot.exe \"$(cat missing)\"");
     EXPECT_EQ(r.status, 1) << n.what;
     EXPECT_EQ(r.err, "bitplot: nosuch-" + n.name + ": " + not_found + "\r\n")
         << n.what << ": " << hex(r.err);
@@ -367,7 +381,7 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
             std::string::npos)
       << hex(console.out);
   // Several matches are several operands, whatever their names.
-  run_result r = run_shell(dir, wine + "bitplot.exe '*.pbm'");
+  run_result r = run_wine(dir, wine + "bitplot.exe '*.pbm'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "bitplot: 3 files given: a wildcard matched them, but bitplot converts "
                    "one file a run\r\nusage: bitplot [pbmfile]\r\n");
@@ -379,7 +393,7 @@ TEST(Windows, AReaderThatLeavesIsABrokenPipe) {
   scratch_dir dir;
   std::mt19937 random(9);
   dir.write("big.pbm", pbm_raw(random_picture(2000, 2000, 0.5, random)));
-  run_result r = run_shell(
+  run_result r = run_wine(
       dir, "{ " + wine_bitplot("big.pbm") + "; echo $? > status; } | head -c 100 > /dev/null; "
            "exit $(cat status)");
   EXPECT_EQ(r.status, 1);
@@ -413,20 +427,20 @@ TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
       {"an empty name", "", "bitplot: \"\": the file name is empty\r\n"},
   };
   for (const auto& c : cases) {
-    run_result r = run_shell(dir, wine_bitplot("'" + c.arg + "'") + " < /dev/null");
+    run_result r = run_wine(dir, wine_bitplot("'" + c.arg + "'") + " < /dev/null");
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what << ": " << hex(r.err);
     EXPECT_EQ(r.out, "") << c.what;
   }
   // A full disk, in Windows's words.
   dir.write("image.pbm", pbm_raw(worked));
-  run_result full = run_shell(dir, wine_bitplot("image.pbm") + " > /dev/full");
+  run_result full = run_wine(dir, wine_bitplot("image.pbm") + " > /dev/full");
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "bitplot: standard output: " + system_reason(disk_full) + "\r\n");
   // The help, as Windows tools give it, read as a Windows text: nothing
   // of a Unix terminal, filter or signal.
   for (const char* ask : {"/?", "-?", "-h", "--help"}) {
-    run_result help = run_shell(dir, wine_bitplot(std::string("'") + ask + "'"));
+    run_result help = run_wine(dir, wine_bitplot(std::string("'") + ask + "'"));
     EXPECT_EQ(help.status, 0) << ask;
     EXPECT_EQ(help.out.rfind("usage: bitplot [pbmfile]\r\n", 0), 0u) << ask << help.out;
     EXPECT_NE(help.out.find("Ctrl+Z, then Enter"), std::string::npos) << help.out;
@@ -436,7 +450,7 @@ TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
     EXPECT_EQ(help.out.find("\n"), help.out.find("\r\n") + 1) << hex(help.out);
     EXPECT_EQ(help.err, "") << ask;
   }
-  run_result version = run_shell(dir, wine_bitplot("--version"));
+  run_result version = run_wine(dir, wine_bitplot("--version"));
   EXPECT_EQ(version.out.rfind("bitplot " BITPLOT_WINDOWS_VERSION, 0), 0u) << version.out;
   EXPECT_EQ(version.out.substr(version.out.find("\r\n")), "\r\nsandbox: none\r\n")
       << hex(version.out);
@@ -479,7 +493,7 @@ TEST(Windows, SwitchesAndOperandsAreTakenAsWindowsToolsTakeThem) {
        "run\r\n" + usage},
   };
   for (const auto& c : cases) {
-    run_result r = run_shell(dir, wine_bitplot(c.args) + " < /dev/null");
+    run_result r = run_wine(dir, wine_bitplot(c.args) + " < /dev/null");
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_TRUE(r.out == c.out) << c.args << ": " << hex(r.out);
     EXPECT_EQ(r.err, c.err) << c.args;
@@ -512,7 +526,7 @@ TEST(Windows, ManifestDeclaresLongPathsAndALongPathOpens) {
   std::string path = dir.path() + "/" + folder.substr(2) + "/image.pbm";
   ASSERT_GT(path.size(), 260u);
   dir.write(folder.substr(2) + "/image.pbm", pbm_raw(worked));
-  run_result r = run_shell(dir, wine_bitplot("'" + path + "'"));
+  run_result r = run_wine(dir, wine_bitplot("'" + path + "'"));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out == space_bytes(0, 0, 3, 1) + line_bytes(1, 1, 2, 1) + point_bytes(0, 0) +
                            point_bytes(3, 0))
@@ -536,7 +550,7 @@ TEST(Windows, AFileAnotherProgramHoldsIsInUse) {
   dir.write("locked.pbm", pbm_raw(worked));
   run_result built = run_shell(dir, "'" BITPLOT_MINGW_CXX "' -municode hold.cpp -o hold.exe");
   ASSERT_EQ(built.status, 0) << built.err;
-  run_result r = run_shell(
+  run_result r = run_wine(
       dir, "mkfifo ctl && { " + wine + "./hold.exe locked.pbm < ctl > held 2> /dev/null & } && "
            "exec 3> ctl && for i in $(seq 100); do grep -q held held && break; sleep 0.1; done; "
            "grep -q held held || exit 3; " +
@@ -568,7 +582,7 @@ TEST(Windows, TheRecipeForViewingThroughWslWorks) {
     std::string recipe = text.substr(at + 3, text.find('\n', at + 1) - at - 3);
     dir.write("recipe.sh", "wsl() { [ \"$1\" = -d ] && shift 2; \"$@\"; }\n"
                            "bitplot() { " + wine + "./bitplot.exe \"$@\"; }\n" + recipe + "\n");
-    run_result r = run_shell(dir, "rm -f image.png && sh ./recipe.sh && "
+    run_result r = run_wine(dir, "rm -f image.png && sh ./recipe.sh && "
                                   "compare -metric AE image.pbm image.png null: 2>&1");
     EXPECT_EQ(r.status, 0) << path << ": " << recipe << ": " << r.err;
     EXPECT_EQ(r.out, "0") << path << ": pixels that differ";
@@ -593,7 +607,7 @@ TEST(Windows, TheReadmeRecipeForPicturesWorks) {
             0);
   dir.write("recipe.sh", "magick() { convert \"$@\"; }\n"
                          "bitplot() { " + wine + "./bitplot.exe \"$@\"; }\n" + recipe + "\n");
-  run_result r = run_shell(dir, "sh ./recipe.sh && convert photo.png -background white -flatten "
+  run_result r = run_wine(dir, "sh ./recipe.sh && convert photo.png -background white -flatten "
                                 "-threshold 50% pbm:- | " + bitplot_command() + " > linux.plot");
   ASSERT_EQ(r.status, 0) << recipe << ": " << r.err;
   std::string stream = read_file(dir.path() + "/photo.plot");
