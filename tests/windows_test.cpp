@@ -20,15 +20,22 @@ const std::string wine = "WINEPREFIX='" BITPLOT_WINE_PREFIX "' TMPDIR='" BITPLOT
                          "-tmp' WINEDEBUG=-all,err+virtual "
                          "WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 wine ";
 
-// run_shell for a command that starts wine. Now and then wine cannot
-// start a process at all: the address of the shared user data is taken,
-// it says so on its memory channel and exits with status 1, before any
-// code of the program runs. Such a run is made once more; any other
-// failure stands.
+// Whether wine itself could not start the program, before any of its
+// code ran, as it now and then cannot on a busy machine: the address of
+// the shared user data was taken (wine says so on its memory channel and
+// exits with status 1), or cmd could not start it ("Can't recognize" and
+// cmd's status 9009, 49 here, which bitplot never gives).
+bool wine_did_not_start(const run_result& r) {
+  return r.err.find("wine: failed to map the shared user data") != std::string::npos ||
+         (r.status == 9009 % 256 && r.err.find("Can't recognize") != std::string::npos);
+}
+
+// run_shell for a command that starts wine: a run that wine could not
+// start is made once more; any other failure stands.
 run_result run_wine(const scratch_dir& dir, const std::string& command,
                     const std::string& input = "") {
   run_result r = run_shell(dir, command, input);
-  if (r.err.find("wine: failed to map the shared user data") != std::string::npos)
+  if (wine_did_not_start(r))
     r = run_shell(dir, command, input);
   return r;
 }
@@ -353,11 +360,6 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
     };
     for (const auto& way : ways) {
       run_result r = run_wine(dir, way.command);
-      // On a busy machine wine's cmd now and then fails to start the
-      // program, before any of its code runs: "Can't recognize" and cmd's
-      // status 9009 (49 here), which bitplot never gives. Once more, then.
-      if (r.status == 9009 % 256 && r.err.find("Can't recognize") != std::string::npos)
-        r = run_wine(dir, way.command);
       EXPECT_EQ(r.status, 0) << n.what << ", " << way.how << ": " << r.err;
       EXPECT_TRUE(r.out == stream) << n.what << ", " << way.how << ": " << hex(r.out);
     }
