@@ -589,6 +589,8 @@ TEST(Sandbox, NoCallOfARunIsRefused) {
 // Under a filter inherited from a container that answers the seccomp call
 // with an error, --version says what a run then does: where it goes on
 // unfiltered this kernel cannot confine; where it ends, the kernel refuses.
+// EINVAL for every call, the action query among them, is what a kernel
+// before 4.14 built without filters answers.
 TEST(Sandbox, VersionSaysWhetherTheKernelConfines) {
   SKIP_WITHOUT_SANDBOX();
   scratch_dir dir;
@@ -602,6 +604,7 @@ TEST(Sandbox, VersionSaysWhetherTheKernelConfines) {
   } cases[] = {
       {EPERM, "sandbox: seccomp, but this kernel cannot confine", 0, converted, ""},
       {ENOSYS, "sandbox: seccomp, but this kernel cannot confine", 0, converted, ""},
+      {EINVAL, "sandbox: seccomp, but this kernel cannot confine", 0, converted, ""},
       {ENOMEM, "sandbox: seccomp, but this kernel refuses the filter", 1, "",
        "bitplot: sandbox: the kernel refused the filter for lack of memory or because "
        "too many filters are inherited\n"},
