@@ -52,8 +52,8 @@ static const char description[] =
     "\n"
     "options:\n"
     "  -h, --help   print this help and exit\n"
-    "  --version    print the version, and whether this build runs\n"
-    "               sandboxed, and exit\n"
+    "  --version    print the version, and whether this build has the sandbox\n"
+    "               and this kernel confines a run with it, and exit\n"
     "  --           end of options: a later argument that starts with - is\n"
     "               a file name; - alone is still standard input\n";
 #endif
