@@ -173,7 +173,8 @@ pictures: all
 	convert "$$BUILD/sun-bitmap.png" "$$BUILD/sun-plot.png" -bordercolor white \
 	  -border 8 +append $(PNG_FIXED) doc/sun.png
 
-# The whole suite against an ASan and UBSan build of everything.
+# The whole suite against an ASan and UBSan build of everything, ending
+# with its skipped tests as check does.
 sanitize:
 	$(call need,clang++,clang)
 	@echo 'int main() {}' | clang++ -x c++ -fsanitize=address,undefined \
@@ -183,7 +184,10 @@ sanitize:
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITPLOT_SANITIZE=ON -DBUILD_TESTING=ON \
 	  -DBITPLOT_WINDOWS_TESTS=ON
 	cmake --build "$$BUILD-sanitize" -j $(JOBS)
-	cd "$$BUILD-sanitize" && ctest --no-tests=error --output-on-failure -j $(JOBS)
+	rm -f "$$BUILD-sanitize/check.xml"; status=0; \
+	  (cd "$$BUILD-sanitize" && ctest --no-tests=error --output-on-failure -j $(JOBS) \
+	    --output-junit check.xml) || status=$$?; \
+	  sh tests/list_skipped.sh "$$BUILD-sanitize/check.xml"; exit $$status
 
 # Fuzz the decoder and scanner for FUZZ_SECONDS; new inputs collect in
 # $(BUILD)-fuzz/corpus, the seeds in fuzz/corpus stay as they are.
