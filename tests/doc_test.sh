@@ -8,10 +8,12 @@
 # the top of a plain copy of the sources, with HOME set to a scratch
 # directory, and DESTDIR too where the comment names DESTDIR (the make
 # variables of a make above it unset), so that what it installs stays
-# there. The others
-# run in a scratch directory laid out as a checkout after make (the
-# example, doc/ and build/bitplot) that holds the pictures the commands
-# name; bitplot is the one under test, there and first on the PATH.
+# there. The others run in a scratch copy of the sources laid out as a
+# checkout after make: build/bitplot, and nothing the commands read
+# prepared for them; bitplot is the one under test, there and first on
+# the PATH, as installed. A block after "<!-- run right after make ... -->"
+# runs there with no bitplot on the PATH, as a reader who has run only
+# make meets it.
 # Usage: doc_test.sh README BITPLOT SOURCE_DIR BUILD_DIR
 set -eu
 test_name=doc_test
@@ -23,14 +25,20 @@ build=$4
 need plot plotutils
 need convert imagemagick
 need rsvg-convert librsvg2-bin
-mkdir "$tmp/bin" "$tmp/work" "$tmp/blocks"
+mkdir "$tmp/bin" "$tmp/fresh" "$tmp/blocks"
 ln -s "$bitplot" "$tmp/bin/bitplot"
+# Right after make, a bare bitplot is not found, whatever this machine
+# has installed.
+printf '#!/bin/sh\necho "bitplot: command not found (right after make)" >&2\nexit 127\n' \
+  > "$tmp/fresh/bitplot"
+chmod +x "$tmp/fresh/bitplot"
 export PATH="$tmp/bin:$PATH"
 
 # The blocks, one file each, numbered in the README's order.
 awk -v dir="$tmp/blocks" '
   /^<!-- not run/ { skip = 1; next }
   /^<!-- run in a copy of the sources/ { sources = /DESTDIR/ ? ".staged" : ".sources"; next }
+  /^<!-- run right after make/ { sources = ".fresh"; next }
   /^```sh$/ {
     if (!skip) { n++; file = sprintf("%s/%03d%s", dir, n, sources) }
     inside = 1; next
@@ -40,20 +48,6 @@ awk -v dir="$tmp/blocks" '
   !inside && NF > 0 { skip = skip && /^<!--/; if (!/^<!--/) sources = "" }
 ' "$readme"
 [ -n "$(ls "$tmp/blocks")" ] || fail "no shell blocks found in $readme"
-
-# What the commands read that the README does not make: the example, a
-# 200 x 100 drawing with single pixels for the usage lines (the viewing
-# recipes draw their own), and the same under a name that starts with -.
-cd "$tmp/work"
-mkdir examples doc tests build
-cp "$src/examples/sun.pbm" examples/
-cp "$src/doc/fidelity.sh" doc/
-cp "$src/tests/pictures.sh" tests/
-ln -s "$bitplot" build/bitplot
-convert -size 200x100 xc:white -fill black -draw "circle 100,50 100,10" \
-  -draw "rectangle 10,10 60,90" -draw "point 150,20" -draw "point 180,80" \
-  -threshold 50% scan.pbm
-cp scan.pbm ./-scan.pbm
 
 # The plain copy: the sources without their builds, this one among them
 # wherever it is, or git history.
@@ -65,18 +59,24 @@ case $build in "$src"/*) this_build=./${build#"$src"/} ;; esac
 # A read-only tree (an unpacked source package, a mounted volume) gives a
 # read-only copy, in which the commands could not build.
 chmod -R u+w "$tmp/sources"
+# The checkout after make: another such copy, with the program in build/.
+cp -R "$tmp/sources" "$tmp/work"
+mkdir "$tmp/work/build"
+ln -s "$bitplot" "$tmp/work/build/bitplot"
 
 touch "$tmp/start"
 count=0
 for block in "$tmp"/blocks/*; do
   count=$((count + 1))
-  where=$tmp/work destdir=
+  where=$tmp/work destdir= path=$PATH
   case $block in
   *.staged) where=$tmp/sources destdir=$tmp/root ;;
   *.sources) where=$tmp/sources ;;
+  *.fresh) path=$tmp/fresh:${PATH#"$tmp/bin:"} ;;
   esac
   if ! (cd "$where" && unset MAKEFLAGS MFLAGS MAKELEVEL BUILD PREFIX DESTDIR &&
         if [ -n "$destdir" ]; then export DESTDIR="$destdir"; fi &&
+        PATH=$path &&
         HOME=$tmp/home bash -e -o pipefail "$block") \
       > "$tmp/out" 2>&1; then
     cat "$tmp/out"
