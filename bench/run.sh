@@ -76,15 +76,15 @@ echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 for side in 1 64; do
   icon=$work/icon-$side.pbm
   [ -s "$icon" ] || "$build/make_image" noise "$side" "$side" > "$icon"
-  bl=() ul=() ol=() cl=() tl=() ratio=() noise=0
+  bl=() ul=() ol=() cl=() tl=() ratio=() slower=0
   for _ in $(seq "$runs"); do
     bl+=("$(loop "'$build/bitplot' '$icon'")")
     if [ -n "$unsandboxed" ]; then
       ul+=("$(loop "'$unsandboxed' '$icon'")")
-      # A round in which the unsandboxed loop took as long or longer
-      # shows the sandbox's cost to be below what the load moves: its
-      # figure is then marked, for it can come out below zero.
-      awk -v b="${bl[-1]}" -v u="${ul[-1]}" 'BEGIN { exit !(b <= u) }' && noise=1
+      # The rounds in which the unsandboxed loop took as long or longer.
+      if awk -v b="${bl[-1]}" -v u="${ul[-1]}" 'BEGIN { exit !(b <= u) }'; then
+        slower=$((slower + 1))
+      fi
     fi
     [ -z "$baseline" ] || ol+=("$(loop "'$baseline' '$icon'")")
     cl+=("$(loop "cat '$icon'")")
@@ -96,9 +96,12 @@ for side in 1 64; do
   [ -z "$baseline" ] || om=$(per_run "${ol[@]}")
   r=$(printf '%s\n' "${ratio[@]}" | median)
   awk -v side="$side" -v b="$bm" -v u="$um" -v o="$om" -v c="$(per_run "${cl[@]}")" \
-      -v t="$tm" -v r="$r" -v noise="$noise" 'BEGIN {
+      -v t="$tm" -v r="$r" -v slower="$slower" -v runs="$runs" 'BEGIN {
+    # Where a quarter of the rounds or more found no cost, the load moves
+    # the loops by more than the sandbox costs, and the figure can come
+    # out below zero: it is marked.
     cost = u == "-" ? "-" : sprintf("%.3f", b - u)
-    if (u != "-" && (noise || b - u <= 0)) cost = cost " (within noise)"
+    if (u != "-" && (4 * slower >= runs || b - u <= 0)) cost = cost " (within noise)"
     printf "| %d x %d | %.3f | %s | %s | %s | %.3f | %.3f | %.2f | %.0f |\n", side, side, b, u, cost, o, c, t, r, (b - t) * 1000
   }'
 done
