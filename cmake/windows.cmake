@@ -2,9 +2,9 @@
 # The Windows program, in a build for Windows only: its UTF-16 start-up,
 # the version resource its Properties page shows, its manifest, and the
 # archive for Windows users (target windows_zip, made by make windows-zip
-# and the Windows tests) with the program stripped, the licence, a README
-# and the Windows manual. The archive needs zip; without it there is no
-# such target.
+# and the Windows tests) with the program stripped, the licence, a README,
+# the Windows manual and the example image. The archive needs zip; without
+# it there is no such target.
 if(NOT WIN32)
   return()
 endif()
@@ -35,6 +35,6 @@ add_custom_command(
           "-DARCHIVE=${windows_zip}"
           -P "${PROJECT_SOURCE_DIR}/cmake/windows_zip.cmake"
   DEPENDS bitplot LICENSE doc/bitplot-windows.txt packaging/README-windows.txt
-          cmake/windows_zip.cmake
+          examples/sun.pbm cmake/windows_zip.cmake
   VERBATIM)
 add_custom_target(windows_zip DEPENDS "${windows_zip}")

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Makes the Windows archive: bitplot.exe, the licence, a README for Windows
-# users and the Windows manual, the texts with the CRLF line ends
+# users, the Windows manual and the example image that the README's first
+# command converts, the texts with the CRLF line ends
 # Windows expects, and the program stripped of its symbols and debugging
 # information. Every entry gets fixed permissions and the release's time,
 # and zip stores no owner or extra times, so the bytes depend on the sources
@@ -19,7 +20,7 @@ endforeach()
 file(WRITE ${stage}/bitplot.txt "${manual}")
 file(WRITE ${stage}/LICENSE.txt "${licence}")
 file(WRITE ${stage}/README.txt "${readme}")
-file(COPY ${BINARY_DIR}/bitplot.exe DESTINATION ${stage})
+file(COPY ${BINARY_DIR}/bitplot.exe ${SOURCE_DIR}/examples/sun.pbm DESTINATION ${stage})
 # strip writes the time into the header anew: SOURCE_DATE_EPOCH's, if set.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${EPOCH}
@@ -29,17 +30,18 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "could not strip bitplot.exe")
 endif()
 
-set(texts LICENSE.txt README.txt bitplot.txt)
+# Every entry but the program, which alone is executable.
+set(files LICENSE.txt README.txt bitplot.txt sun.pbm)
 file(CHMOD ${stage}/bitplot.exe PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
   WORLD_READ WORLD_EXECUTE)
-foreach(text ${texts})
-  file(CHMOD ${stage}/${text} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
+foreach(file ${files})
+  file(CHMOD ${stage}/${file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
     WORLD_READ)
 endforeach()
 # zip stores local time: in UTC the entries carry the release time itself.
 execute_process(
-  COMMAND touch -d @${EPOCH} bitplot.exe ${texts}
+  COMMAND touch -d @${EPOCH} bitplot.exe ${files}
   WORKING_DIRECTORY ${stage} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "could not set the archive's file times")
@@ -47,7 +49,7 @@ endif()
 file(REMOVE ${ARCHIVE})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0
-          ${ZIP} -X -D -q -9 ${ARCHIVE} bitplot.exe ${texts}
+          ${ZIP} -X -D -q -9 ${ARCHIVE} bitplot.exe ${files}
   WORKING_DIRECTORY ${stage} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   file(REMOVE ${ARCHIVE})

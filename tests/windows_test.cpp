@@ -145,9 +145,10 @@ TEST(Windows, WildcardOperandIsExpandedByTheStartUp) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-// What a Windows user unpacks: the program, the licence, a README and the
-// manual, text with CRLF line ends, and a program that converts the
-// example exactly as the native build does.
+// What a Windows user unpacks: the program, the licence, a README, the
+// manual and the example, text with CRLF line ends; and the README's first
+// command, run by cmd as it stands there in the unpacked folder, converts
+// the example exactly as the native build does.
 TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
   if (std::string(BITPLOT_WINDOWS_ZIP).empty())
     GTEST_SKIP() << "the archive needs zip (Debian package zip)";
@@ -156,7 +157,8 @@ TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
                                     "' -E tar xf '" + BITPLOT_WINDOWS_ZIP +
                                     "' && ls");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "LICENSE.txt\nREADME.txt\nbitplot.exe\nbitplot.txt\n");
+  EXPECT_EQ(r.out, "LICENSE.txt\nREADME.txt\nbitplot.exe\nbitplot.txt\nsun.pbm\n");
+  EXPECT_TRUE(read_file(dir.path() + "/sun.pbm") == read_file(BITPLOT_EXAMPLE));
   for (const char* name : {"LICENSE.txt", "README.txt", "bitplot.txt"}) {
     std::string text = read_file(dir.path() + "/" + name);
     size_t line_feeds = 0;
@@ -193,12 +195,17 @@ TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
   run_result native =
       run_shell(dir, bitplot_command() + " '" + BITPLOT_EXAMPLE + "'");
   ASSERT_EQ(native.status, 0) << native.err;
-  r = run_wine(dir, wine_bitplot(std::string("'") + BITPLOT_EXAMPLE + "'",
-                                  dir.path() + "/bitplot.exe"));
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out == native.out) << r.out.size() << " bytes from the "
-                                   << "archive's program, "
-                                   << native.out.size() << " native";
+  std::string readme = read_file(BITPLOT_WINDOWS_README);
+  size_t at = readme.find("\n  bitplot ");
+  ASSERT_NE(at, std::string::npos);
+  std::string first = readme.substr(at + 3, readme.find('\n', at + 1) - at - 3);
+  EXPECT_EQ(first, "bitplot sun.pbm > sun.plot") << "the test reads the stream from sun.plot";
+  r = run_wine(dir, wine + "cmd /c '" + first + "'");
+  EXPECT_EQ(r.status, 0) << first << ": " << r.err;
+  std::string stream = read_file(dir.path() + "/sun.plot");
+  EXPECT_TRUE(stream == native.out) << first << ": " << stream.size() << " bytes from the "
+                                    << "archive's program, " << native.out.size()
+                                    << " native";
 }
 
 // Windows's texts, README.txt and bitplot.txt, each as a Windows console
