@@ -9,6 +9,7 @@ if(NOT WIN32)
   return()
 endif()
 target_sources(bitplot PRIVATE tool/windows_start.cpp)
+target_sources(bitplot_core PRIVATE raster/operand_hint.cpp)
 if(MINGW)
   # The entry is wmain, which gets the command line in UTF-16.
   target_link_options(bitplot PRIVATE -municode)

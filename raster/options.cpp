@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The options every run understands, taken out of the command line before
 // the tool counts its operands.
+#if defined(_WIN32)
+#include "raster/operand_hint.h"
+#endif
 #include "raster/report.h"
 #include "raster/sandbox.h"
 #include "raster/text_out.h"
@@ -139,6 +142,6 @@ void pbm_init(int* argcp, char** argv) {
   argv[kept] = nullptr;
   *argcp = kept;
 #if defined(_WIN32)
-  pm_count_operands(kept - 1);
+  pm_note_operands(kept - 1, argv + 1);
 #endif
 }

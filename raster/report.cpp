@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Messages on standard error and the exits that follow them.
 #include "raster/report.h"
+#if defined(_WIN32)
+#include "raster/operand_hint.h"
+#endif
 #include "raster/system_reason.h"
 #include "raster/text_out.h"
 
@@ -132,47 +135,9 @@ void pm_print_usage(FILE* out, const char* synopsis) {
   pm_message(out, "usage: %s %s\n", pm_program_name(), synopsis);
 }
 
-#if defined(_WIN32)
-static int operand_count = 0;
-
-void pm_count_operands(int operands) { operand_count = operands; }
-
-// Whether the start-up's wildcard expansion made more arguments than were
-// typed. The command line's own splitter is looked up only here, on the
-// way out, so that no run loads its library for nothing.
-static bool wildcard_matched() {
-  using splitter = wchar_t** (WINAPI*)(const wchar_t*, int*);
-  HMODULE shell = LoadLibraryW(L"shell32.dll");
-  auto split = shell != nullptr ? reinterpret_cast<splitter>(reinterpret_cast<void (*)()>(
-                                      GetProcAddress(shell, "CommandLineToArgvW")))
-                                : nullptr;
-  int typed = 0;
-  wchar_t** words = split != nullptr ? split(GetCommandLineW(), &typed) : nullptr;
-  if (words == nullptr)
-    return false;
-  LocalFree(words);
-  return __argc > typed;
-}
-
-// For more than one operand, says how many, and the likely cause: a
-// wildcard that matched several files, or else a name with blanks that
-// was not quoted.
-static void explain_operands() {
-  if (operand_count < 2)
-    return;
-  if (wildcard_matched())
-    pm_message(stderr, "%s: %d files given: a wildcard matched them, but %s converts one "
-               "file a run\n", pm_program_name(), operand_count, pm_program_name());
-  else
-    pm_message(stderr, "%s: %d files given, but %s converts one file a run: a name with "
-               "blanks needs quotes (\"my scan.pbm\")\n", pm_program_name(), operand_count,
-               pm_program_name());
-}
-#endif
-
 void pm_usage(const char* synopsis) {
 #if defined(_WIN32)
-  explain_operands();
+  pm_explain_operands();
 #endif
   pm_print_usage(stderr, synopsis);
   std::exit(EXIT_FAILURE);

@@ -35,11 +35,6 @@ void pm_message(FILE* out, const char* format, ...)
 #endif
     ;
 
-#if defined(_WIN32)
-// Records how many operands pbm_init left, for pm_usage.
-void pm_count_operands(int operands);
-#endif
-
 // Writes "usage: prog synopsis" and a line end to out.
 void pm_print_usage(FILE* out, const char* synopsis);
 

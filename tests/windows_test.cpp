@@ -139,8 +139,8 @@ TEST(Windows, WildcardOperandIsExpandedByTheStartUp) {
   run_result r = run_wine(dir, wine_bitplot("'*.pbm'"));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bitplot: 2 files given: a wildcard matched them, but bitplot converts "
-                   "one file a run\r\nusage: bitplot [pbmfile]\r\n");
+  EXPECT_EQ(r.err, "bitplot: 2 files given (*.pbm is a wildcard), but bitplot converts "
+                   "one\r\nusage: bitplot [pbmfile]\r\n");
   r = run_wine(dir, wine_bitplot("'one.*'"));
   EXPECT_EQ(r.status, 0) << r.err;
 }
@@ -272,10 +272,12 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
        "mark of UTF-16 text (Notepad's \"Unicode\"): save it as ASCII (Notepad's \"ANSI\")",
        "printf '\\377\\376P\\0001\\000' > image.pbm", "image.pbm", "", 0},
       {"bitplot: invalid switch '/x' (bitplot /? shows the help)", "", "/x", "", 0},
-      {"bitplot: 2 files given: a wildcard matched them, but bitplot converts one file a run",
+      {"bitplot: 2 files given (*.pbm is a wildcard), but bitplot converts one",
        ": > one.pbm; : > two.pbm", "'*.pbm'", "", 0},
-      {"bitplot: 2 files given, but bitplot converts one file a run: a name with blanks needs "
-       "quotes (\"my scan.pbm\")", "", "my scan.pbm", "", 0},
+      {"bitplot: 2 files given: to name \"holiday photo.pbm\", put it in quotes",
+       ": > 'holiday photo.pbm'", "holiday photo.pbm", "", 0},
+      {"bitplot: 2 files given (one.pbm, two.pbm), but bitplot converts one", "",
+       "one.pbm two.pbm", "", 0},
   };
   for (const example& e : examples) {
     scratch_dir dir;
@@ -392,8 +394,8 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
   // Several matches are several operands, whatever their names.
   run_result r = run_wine(dir, wine + "bitplot.exe '*.pbm'");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "bitplot: 3 files given: a wildcard matched them, but bitplot converts "
-                   "one file a run\r\nusage: bitplot [pbmfile]\r\n");
+  EXPECT_EQ(r.err, "bitplot: 3 files given (*.pbm is a wildcard), but bitplot converts "
+                   "one\r\nusage: bitplot [pbmfile]\r\n");
 }
 
 // A reader that leaves: the run ends at once, saying so in Windows's
@@ -467,18 +469,27 @@ TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
 
 // Switches as Windows tools take them: one that names no file is an
 // invalid switch, wherever it stands; a path from the drive's root that
-// names a file is that file. Several operands are counted, with the likely
-// cause. "--" ends the switches.
+// names a file is that file. "--" ends the switches. Several operands are
+// counted, with the likely cause as far as it can be told: a wildcard
+// that the start-up expanded, as typed; the parts of an existing name
+// with blanks, that name quoted; or else the operands themselves, as many
+// as fit a console line.
 TEST(Windows, SwitchesAndOperandsAreTakenAsWindowsToolsTakeThem) {
   scratch_dir dir;
   dir.write("one.pbm", pbm_raw(worked));
   dir.write("two.pbm", pbm_raw(worked));
+  dir.write("holiday photo.pbm", pbm_raw(worked));
+  ASSERT_EQ(run_shell(dir, "mkdir 'my scans'").status, 0);
   const std::string usage = "usage: bitplot [pbmfile]\r\n";
   auto invalid = [](const std::string& arg) {
     return "bitplot: invalid switch '" + arg + "' (bitplot /? shows the help)\r\n";
   };
-  const std::string blanks = "bitplot: 2 files given, but bitplot converts one file a run: a "
-                             "name with blanks needs quotes (\"my scan.pbm\")\r\n" + usage;
+  auto given = [&usage](const std::string& count_and_files) {
+    return "bitplot: " + count_and_files + ", but bitplot converts one\r\n" + usage;
+  };
+  std::string letters;
+  for (char c = 'a'; c <= 'z'; ++c)
+    letters += std::string(letters.empty() ? "" : " ") + c;
   const std::string stream = space_bytes(0, 0, 3, 1) + line_bytes(1, 1, 2, 1) +
                              point_bytes(0, 0) + point_bytes(3, 0);
   struct {
@@ -494,12 +505,15 @@ TEST(Windows, SwitchesAndOperandsAreTakenAsWindowsToolsTakeThem) {
       {"-x", 1, "", invalid("-x")},
       {"\"$PWD/one.pbm\"", 0, stream, ""},
       {"-- /x", 1, "", "bitplot: /x: " + system_reason(file_not_found) + "\r\n"},
-      {"one.pbm two.pbm", 1, "", blanks},
-      {"my scan.pbm", 1, "", blanks},
-      {"'o*.pbm' two.pbm", 1, "", blanks},
-      {"'*.pbm' two.pbm", 1, "",
-       "bitplot: 3 files given: a wildcard matched them, but bitplot converts one file a "
-       "run\r\n" + usage},
+      {"one.pbm two.pbm", 1, "", given("2 files given (one.pbm, two.pbm)")},
+      {"my scan.pbm", 1, "", given("2 files given (my, scan.pbm)")},
+      {"my scans", 1, "", given("2 files given (my, scans)")},
+      {"a b c", 1, "", given("3 files given (a, b, c)")},
+      {letters, 1, "", given("26 files given (a, b, c, d, e and 21 more)")},
+      {"holiday photo.pbm", 1, "",
+       "bitplot: 2 files given: to name \"holiday photo.pbm\", put it in quotes\r\n" + usage},
+      {"'o*.pbm' two.pbm", 1, "", given("2 files given (one.pbm, two.pbm)")},
+      {"'*.pbm' two.pbm", 1, "", given("4 files given (*.pbm is a wildcard)")},
   };
   for (const auto& c : cases) {
     run_result r = run_wine(dir, wine_bitplot(c.args) + " < /dev/null");

@@ -22,7 +22,8 @@ void pbm_init(int* argcp, char** argv);
 
 // Prints "usage: prog synopsis" on standard error and exits 1. On Windows,
 // after more than one operand, a line before it says how many were given
-// and why that may be: a wildcard, or a name with blanks unquoted.
+// and what likely made them several: a wildcard, named as typed; the
+// parts of a name with blanks, the name quoted; or else the operands.
 [[noreturn]] void pm_usage(const char* synopsis);
 
 // Opens name for reading in binary mode; "-" is standard input. A file that
