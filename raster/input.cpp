@@ -74,6 +74,23 @@ static bool is_device_name(const char* name) {
 static const char device_reason[] =
     "a device, not a file (Windows reserves names such as CON and NUL)";
 
+// Ends the run when name holds a wildcard that matches no file: the
+// start-up leaves such a pattern as it was typed, and Windows forbids * and
+// ? in names, so it was meant as a wildcard. A pattern that does match
+// (one the start-up was not given to expand) is left to the open.
+static void check_unmatched_wildcard(const char* name, const wchar_t* wide) {
+  if (std::strpbrk(name, "*?") == nullptr)
+    return;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(wide, &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    return;
+  }
+  pm_message(stderr, "%s: no file matches %s\n", pm_program_name(), pm_printable(name));
+  std::exit(EXIT_FAILURE);
+}
+
 // Names are UTF-8 here and UTF-16 to the system: the narrow fopen would
 // read them in the ANSI code page and lose what it cannot spell.
 static FILE* open_for_reading(const char* name) {
@@ -81,8 +98,11 @@ static FILE* open_for_reading(const char* name) {
   if (wide == nullptr)
     pm_fail(name, "out of memory");
   FILE* in = _wfopen(wide, L"rb");
-  if (in == nullptr)
-    pm_fail(name, is_device_name(name) ? device_reason : open_failure(wide, GetLastError()));
+  if (in == nullptr) {
+    DWORD error = GetLastError();
+    check_unmatched_wildcard(name, wide);
+    pm_fail(name, is_device_name(name) ? device_reason : open_failure(wide, error));
+  }
   std::free(wide);
   // A device name (CON, NUL, COM1, ...) opens whatever folder it is in.
   if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in)))) == FILE_TYPE_CHAR)

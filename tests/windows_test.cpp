@@ -143,6 +143,11 @@ TEST(Windows, WildcardOperandIsExpandedByTheStartUp) {
                    "one\r\nusage: bitplot [pbmfile]\r\n");
   r = run_wine(dir, wine_bitplot("'one.*'"));
   EXPECT_EQ(r.status, 0) << r.err;
+  // A pattern that matched nothing reaches the program as typed.
+  r = run_wine(dir, wine_bitplot("'zz*.pbm'"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "bitplot: no file matches zz*.pbm\r\n");
 }
 
 // What a Windows user unpacks: the program, the licence, a README, the
@@ -255,8 +260,7 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
        "CON", "", 0},
       {"bitplot: a|b.pbm: not a valid file name: Windows forbids < > : \" | ? * and control "
        "characters in names", "", "'a|b.pbm'", "", 0},
-      {"bitplot: zz*.pbm: not a valid file name: Windows forbids < > : \" | ? * and control "
-       "characters in names", "", "'zz*.pbm'", "", 0},
+      {"bitplot: no file matches zz*.pbm", "", "'zz*.pbm'", "", 0},
       {"bitplot: \"\": the file name is empty", "", "''", "", 0},
       {"bitplot: photo.pgm: not a PBM image: P5 is a greyscale image",
        "printf 'P5 1 1 255 x' > photo.pgm", "photo.pgm", "", 0},
@@ -514,6 +518,8 @@ TEST(Windows, SwitchesAndOperandsAreTakenAsWindowsToolsTakeThem) {
        "bitplot: 2 files given: to name \"holiday photo.pbm\", put it in quotes\r\n" + usage},
       {"'o*.pbm' two.pbm", 1, "", given("2 files given (one.pbm, two.pbm)")},
       {"'*.pbm' two.pbm", 1, "", given("4 files given (*.pbm is a wildcard)")},
+      {"'zz*.pbm'", 1, "", "bitplot: no file matches zz*.pbm\r\n"},
+      {"'zz*.pbm' one.pbm", 1, "", given("2 files given (zz*.pbm, one.pbm)")},
   };
   for (const auto& c : cases) {
     run_result r = run_wine(dir, wine_bitplot(c.args) + " < /dev/null");

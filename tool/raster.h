@@ -28,7 +28,8 @@ void pbm_init(int* argcp, char** argv);
 
 // Opens name for reading in binary mode; "-" is standard input. A file that
 // cannot be opened, or is a directory, ends the run with the system's reason;
-// an empty name, with one that says it is empty.
+// an empty name, with one that says it is empty. On Windows a name with a
+// wildcard that matches nothing ends it with "prog: no file matches name".
 // Messages about the input name it by this very string, which must stay
 // valid for the run (the command line's strings do).
 FILE* pm_openr(const char* name);
