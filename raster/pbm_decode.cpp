@@ -90,21 +90,36 @@ static int skip_separators(FILE* in) {
   }
 }
 
+#if defined(_WIN32)
+// On Windows, in the names of the encodings that Notepad offers, short
+// enough for a console line: ANSI and UTF-8 (without a mark) both give a
+// plain PBM its bytes.
+static const char utf16le_mark[] = "saved as UTF-16 LE: save it as ANSI or UTF-8";
+static const char utf16be_mark[] = "saved as UTF-16 BE: save it as ANSI or UTF-8";
+static const char utf8_mark[] = "saved as UTF-8 with BOM: save it as ANSI or UTF-8";
+#else
+static const char utf16le_mark[] =
+    "not a PBM image: it starts with \"\\xff\\xfe\", the byte order mark of UTF-16 text "
+    "(Notepad's \"Unicode\"): save it as ASCII (Notepad's \"ANSI\")";
+static const char utf16be_mark[] =
+    "not a PBM image: it starts with \"\\xfe\\xff\", the byte order mark of big-endian "
+    "UTF-16 text (Notepad's \"Unicode big endian\"): save it as ASCII (Notepad's \"ANSI\")";
+static const char utf8_mark[] =
+    "not a PBM image: it starts with \"\\xef\\xbb\\xbf\", the byte order mark of UTF-8 "
+    "text (Notepad's \"UTF-8 with BOM\"): save it as ASCII (Notepad's \"ANSI\")";
+#endif
+
 // The reason for a text editor's byte order mark at the start, with what
 // to do about it, or null when first and second start none. A plain PBM
-// saved by Notepad as "Unicode" or "UTF-8 with BOM" starts so. The third
+// saved by Notepad as UTF-16 or "UTF-8 with BOM" starts so. The third
 // byte of a UTF-8 mark is read; the input is refused either way.
 static const char* byte_order_mark(FILE* in, int first, int second) {
-  static const char fix[] = ": save it as ASCII (Notepad's \"ANSI\")";
   if (first == 0xFF && second == 0xFE)
-    return say("not a PBM image: it starts with \"\\xff\\xfe\", the byte order mark of "
-               "UTF-16 text (Notepad's \"Unicode\")%s", fix);
+    return utf16le_mark;
   if (first == 0xFE && second == 0xFF)
-    return say("not a PBM image: it starts with \"\\xfe\\xff\", the byte order mark of "
-               "big-endian UTF-16 text (Notepad's \"Unicode big endian\")%s", fix);
+    return utf16be_mark;
   if (first == 0xEF && second == 0xBB && pbm_getc(in) == 0xBF)
-    return say("not a PBM image: it starts with \"\\xef\\xbb\\xbf\", the byte order mark "
-               "of UTF-8 text (Notepad's \"UTF-8 with BOM\")%s", fix);
+    return utf8_mark;
   return nullptr;
 }
 

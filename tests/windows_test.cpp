@@ -269,12 +269,16 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
       {"bitplot: image.pbm: image is 40000 x 2 pixels, too large to plot: plot coordinates "
        "reach only 32767, so neither side may exceed 32768",
        "printf 'P4 40000 2\\n' > image.pbm", "image.pbm", "", 0},
-      {"bitplot: note.pbm: not a PBM image: it starts with \"\\xff\\xfe\", the byte order "
-       "mark of UTF-16 text (Notepad's \"Unicode\"): save it as ASCII (Notepad's \"ANSI\")",
+      // A plain PBM as Notepad saves it in UTF-16 LE and BE, and in UTF-8
+      // with BOM.
+      {"bitplot: note.pbm: saved as UTF-16 LE: save it as ANSI or UTF-8",
        "printf '\\377\\376P\\0001\\000' > note.pbm", "note.pbm", "", 0},
-      {"bitplot: image.pbm: not a PBM image: it starts with \"\\xff\\xfe\", the byte order "
-       "mark of UTF-16 text (Notepad's \"Unicode\"): save it as ASCII (Notepad's \"ANSI\")",
+      {"bitplot: image.pbm: saved as UTF-16 LE: save it as ANSI or UTF-8",
        "printf '\\377\\376P\\0001\\000' > image.pbm", "image.pbm", "", 0},
+      {"bitplot: note.pbm: saved as UTF-16 BE: save it as ANSI or UTF-8",
+       "printf '\\376\\377\\000P\\0001' > note.pbm", "note.pbm", "", 0},
+      {"bitplot: note.pbm: saved as UTF-8 with BOM: save it as ANSI or UTF-8",
+       "printf '\\357\\273\\277P1' > note.pbm", "note.pbm", "", 0},
       {"bitplot: invalid switch '/x' (bitplot /? shows the help)", "", "/x", "", 0},
       {"bitplot: 2 files given (*.pbm is a wildcard), but bitplot converts one",
        ": > one.pbm; : > two.pbm", "'*.pbm'", "", 0},
