@@ -39,7 +39,8 @@ const char* pm_input_name(FILE* in) {
 static const char folder_reason[] = "a folder, not a file";
 
 // What Windows said when a file would not open, in its own words, or in
-// words of ours where its own would mislead or say too little.
+// words of ours where its own would mislead or say too little, short
+// enough for a console line.
 static const char* open_failure(const wchar_t* wide, DWORD error) {
   DWORD attributes = GetFileAttributesW(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -49,7 +50,7 @@ static const char* open_failure(const wchar_t* wide, DWORD error) {
   case ERROR_LOCK_VIOLATION:
     return "the file is in use by another program";
   case ERROR_INVALID_NAME:
-    return "not a valid file name: Windows forbids < > : \" | ? * and control characters in names";
+    return "a name may not hold < > : \" | ? * or control characters";
   default:
     return pm_windows_reason(error);
   }
@@ -72,7 +73,7 @@ static bool is_device_name(const char* name) {
 }
 
 static const char device_reason[] =
-    "a device, not a file (Windows reserves names such as CON and NUL)";
+    "a device, not a file (Windows reserves CON, NUL and others)";
 
 // Ends the run when name holds a wildcard that matches no file: the
 // start-up leaves such a pattern as it was typed, and Windows forbids * and

@@ -27,7 +27,9 @@ static bool is_space(int c) {
 static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // The reason of a failure, formatted where it costs no allocation. A run
-// reports one failure, so one buffer serves.
+// reports one failure, so one buffer serves. On Windows the longer reasons
+// are worded to fit a console line of 80 columns after an ordinary file
+// name; elsewhere they read as they always have.
 static char reason[512];
 
 static const char* say(const char* format, ...)
@@ -162,7 +164,11 @@ static const char* read_magic(FILE* in, bool* raw) {
   case '7':
     return "not a PBM image: P7 is an arbitrary map (PAM) image";
   default:
+#if defined(_WIN32)
+    return say("not a PBM image: starts with \"%s%s\", not P1 or P4", a, b);
+#else
     return say("not a PBM image: it starts with \"%s%s\", not \"P1\" or \"P4\"", a, b);
+#endif
   }
 }
 
@@ -217,8 +223,12 @@ static const char* end_header(FILE* in, int c, bool raw, int height) {
       return skip_comment(in) ? ""
                               : read_failure(in, "truncated header: end of "
                                                  "input in a comment");
+#if defined(_WIN32)
+    return say("no white space after the height (found '%s')", show_byte(c, shown));
+#else
     return say("no white space between the height and the raw raster (found '%s')",
                show_byte(c, shown));
+#endif
   }
   if (is_space(c) || c == '#') {
     std::ungetc(c, in);
@@ -267,10 +277,16 @@ static const char* read_raw(FILE* in, pbm_image* image, int* done) {
       // every C runtime prints one.
       long expected = static_cast<long>(row_bytes) * image->rows;
       long found = static_cast<long>(row_bytes) * r + static_cast<long>(got);
-      error = std::ferror(in)
-                  ? read_failure(in, "")
-                  : say("truncated raster: expected %ld bytes (%d rows of %d), found %ld",
-                        expected, image->rows, static_cast<int>(row_bytes), found);
+      if (std::ferror(in))
+        error = read_failure(in, "");
+      else
+#if defined(_WIN32)
+        error = say("truncated: found %ld of %ld bytes (%d rows of %d)", found, expected,
+                    image->rows, static_cast<int>(row_bytes));
+#else
+        error = say("truncated raster: expected %ld bytes (%d rows of %d), found %ld",
+                    expected, image->rows, static_cast<int>(row_bytes), found);
+#endif
       break;
     }
     if (!row_blocks_place(image->pixels, image->cols, image->rows, r)) {
@@ -301,13 +317,24 @@ static const char* read_plain(FILE* in, pbm_image* image, int* done) {
         if (std::ferror(in))
           return read_failure(in, "");
         // At most 32768 x 32768 pixels, which a 32-bit long holds.
+        long expected = static_cast<long>(image->cols) * image->rows;
+        long found = static_cast<long>(r) * image->cols + c;
+#if defined(_WIN32)
+        return say("truncated: found %ld of %ld pixels (%d rows of %d)", found, expected,
+                   image->rows, image->cols);
+#else
         return say("truncated raster: expected %ld pixels (%d rows of %d), found %ld",
-                   static_cast<long>(image->cols) * image->rows, image->rows,
-                   image->cols, static_cast<long>(r) * image->cols + c);
+                   expected, image->rows, image->cols, found);
+#endif
       }
       char shown[5];
+#if defined(_WIN32)
+      return say("bad pixel '%s' at row %d, column %d (expected 0 or 1)",
+                 show_byte(ch, shown), r + 1, c + 1);
+#else
       return say("bad pixel character '%s' at row %d, column %d (expected 0 or 1)",
                  show_byte(ch, shown), r + 1, c + 1);
+#endif
     }
   }
   return "";
@@ -337,9 +364,13 @@ const char* pbm_decode(FILE* in, int max_side, pbm_image* image) {
   if (*error != '\0')
     return error;
   if (cols > max_side || rows > max_side)
+#if defined(_WIN32)
+    return say("%d x %d pixels: a side may be %d at most", cols, rows, max_side);
+#else
     return say("image is %d x %d pixels, too large to plot: plot coordinates reach "
                "only %d, so neither side may exceed %d",
                cols, rows, max_side - 1, max_side);
+#endif
 
   // The row table is bounded by max_side; the rows themselves come as the
   // input delivers them.

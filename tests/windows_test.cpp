@@ -81,6 +81,17 @@ std::string crlf(const std::string& text) {
   return out;
 }
 
+// The columns a console gives the UTF-8 text: one a character.
+size_t columns(const std::string& text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The widest line a console of 80 columns shows as one: the 80th column
+// would push the line end onto a line of its own.
+const size_t console_width = 79;
+
 // Said of a file that another program holds, which the texts show.
 const std::string in_use = "the file is in use by another program";
 
@@ -256,19 +267,18 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
       {"bitplot: scan.pbm: " + not_found, "", "scan.pbm", not_found, file_not_found},
       {"bitplot: image.pbm: " + not_found, "", "image.pbm", not_found, file_not_found},
       {"bitplot: scans: a folder, not a file", "mkdir scans", "scans", "", 0},
-      {"bitplot: CON: a device, not a file (Windows reserves names such as CON and NUL)", "",
-       "CON", "", 0},
-      {"bitplot: a|b.pbm: not a valid file name: Windows forbids < > : \" | ? * and control "
-       "characters in names", "", "'a|b.pbm'", "", 0},
+      {"bitplot: CON: a device, not a file (Windows reserves CON, NUL and others)", "", "CON",
+       "", 0},
+      {"bitplot: a|b.pbm: a name may not hold < > : \" | ? * or control characters", "",
+       "'a|b.pbm'", "", 0},
       {"bitplot: no file matches zz*.pbm", "", "'zz*.pbm'", "", 0},
       {"bitplot: \"\": the file name is empty", "", "''", "", 0},
       {"bitplot: photo.pgm: not a PBM image: P5 is a greyscale image",
        "printf 'P5 1 1 255 x' > photo.pgm", "photo.pgm", "", 0},
-      {"bitplot: scan.pbm: truncated raster: expected 8 bytes (4 rows of 2), found 3",
+      {"bitplot: scan.pbm: truncated: found 3 of 8 bytes (4 rows of 2)",
        "printf 'P4\\n16 4\\n\\377\\377\\377' > scan.pbm", "scan.pbm", "", 0},
-      {"bitplot: image.pbm: image is 40000 x 2 pixels, too large to plot: plot coordinates "
-       "reach only 32767, so neither side may exceed 32768",
-       "printf 'P4 40000 2\\n' > image.pbm", "image.pbm", "", 0},
+      {"bitplot: big.pbm: 40000 x 2 pixels: a side may be 32768 at most",
+       "printf 'P4 40000 2\\n' > big.pbm", "big.pbm", "", 0},
       // A plain PBM as Notepad saves it in UTF-16 LE and BE, and in UTF-8
       // with BOM.
       {"bitplot: note.pbm: saved as UTF-16 LE: save it as ANSI or UTF-8",
@@ -299,6 +309,7 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
                                       wine_bitplot(e.args) + " < /dev/null");
     EXPECT_EQ(r.status, 1) << e.args;
     EXPECT_EQ(r.err.substr(0, r.err.find("\r\n")), want) << e.args;
+    EXPECT_LE(columns(e.message), console_width) << e.message;
   }
   // Shown by the texts, and printed as the tests above and below check.
   std::vector<std::string> shown = {
@@ -321,6 +332,69 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
     }
     EXPECT_GE(messages, 6) << path;
   }
+}
+
+// Every message fits a console line of 80 columns for a name of ordinary
+// length, 12 characters here, and an image of ordinary size, 1000 pixels
+// a side (the large one aside, which names its size).
+TEST(Windows, EveryMessageFitsAConsoleLine) {
+  const std::string pixels_then_x =
+      "{ printf 'P1 1000 1000\\n'; head -c 999999 /dev/zero | tr '\\0' 0; printf x; }";
+  struct {
+    std::string setup;  // makes holiday1.pbm, or what the case needs
+    std::string args;
+  } cases[] = {
+      {"", "holiday1.pbm"},
+      {"mkdir holiday1.pbm", "holiday1.pbm"},
+      {"", "com1.pbm"},
+      {"", "'holiday|.pbm'"},
+      {"", "''"},
+      {"", "'holiday*.pbm'"},
+      {"", "/holiday1"},
+      {"", "holiday1.pbm holiday2.pbm holiday3.pbm"},
+      {": > holiday1.pbm; : > holiday2.pbm", "'holiday*.pbm'"},
+      {": > 'holiday 2024.pbm'", "holiday 2024.pbm"},
+      {"printf '\\377\\376P\\0001\\000'", "holiday1.pbm"},
+      {"printf '\\376\\377\\000P\\0001'", "holiday1.pbm"},
+      {"printf '\\357\\273\\277P1'", "holiday1.pbm"},
+      {"printf x", "holiday1.pbm"},
+      {"printf '\\377\\330\\377\\340'", "holiday1.pbm"},
+      {"printf 'P6 1 1 255 xxx'", "holiday1.pbm"},
+      {"printf 'P7\\n'", "holiday1.pbm"},
+      {"printf P1x", "holiday1.pbm"},
+      {"printf 'P1 x'", "holiday1.pbm"},
+      {"printf 'P1 '", "holiday1.pbm"},
+      {"printf 'P1 99999999999 1'", "holiday1.pbm"},
+      {"printf 'P1 1 x'", "holiday1.pbm"},
+      {"printf 'P4 2 2x'", "holiday1.pbm"},
+      {"printf 'P4 2 2'", "holiday1.pbm"},
+      {"printf 'P4 2 2 #'", "holiday1.pbm"},
+      {"printf 'P4 1000 1000 xx'", "holiday1.pbm"},
+      {"printf 'P1 1000 1000 0 1'", "holiday1.pbm"},
+      {pixels_then_x, "holiday1.pbm"},
+      {"printf 'P4 40000 40000\\n'", "holiday1.pbm"},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    std::string setup = c.setup;
+    if (setup.rfind("printf", 0) == 0 || setup.rfind("{", 0) == 0)
+      setup += " > holiday1.pbm";
+    run_result r = run_wine(dir, (setup.empty() ? "" : setup + " && ") +
+                                      wine_bitplot(c.args) + " < /dev/null");
+    EXPECT_EQ(r.status, 1) << c.setup << ", " << c.args;
+    EXPECT_NE(r.err, "") << c.setup << ", " << c.args;
+    for (size_t start = 0, end; (end = r.err.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      EXPECT_LE(columns(r.err.substr(start, end - start)), console_width)
+          << c.setup << ", " << c.args << ": " << r.err.substr(start, end - start);
+    }
+  }
+  // The output's failures name standard output.
+  scratch_dir dir;
+  dir.write("holiday1.pbm", pbm_raw(worked));
+  run_result full = run_wine(dir, wine_bitplot("holiday1.pbm") + " > /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_LE(columns(full.err.substr(0, full.err.find("\r\n"))), console_width) << full.err;
 }
 
 TEST(Windows, MissingFileIsReported) {
@@ -427,9 +501,8 @@ TEST(Windows, AReaderThatLeavesIsABrokenPipe) {
 TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
   scratch_dir dir;
   ASSERT_EQ(run_shell(dir, "mkdir afolder").status, 0);
-  const std::string invalid =
-      "not a valid file name: Windows forbids < > : \" | ? * and control characters in names";
-  const std::string device = "a device, not a file (Windows reserves names such as CON and NUL)";
+  const std::string invalid = "a name may not hold < > : \" | ? * or control characters";
+  const std::string device = "a device, not a file (Windows reserves CON, NUL and others)";
   struct {
     const char* what;
     std::string arg;
@@ -467,6 +540,11 @@ TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
     for (const char* unix_word : {"SIGPIPE", "terminal", "filter", "Unix", "sandboxed"})
       EXPECT_EQ(help.out.find(unix_word), std::string::npos) << unix_word << ": " << help.out;
     EXPECT_EQ(help.out.find("\n"), help.out.find("\r\n") + 1) << hex(help.out);
+    for (size_t start = 0, end; (end = help.out.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      EXPECT_LE(columns(help.out.substr(start, end - start)), console_width)
+          << ask << ": " << help.out.substr(start, end - start);
+    }
     EXPECT_EQ(help.err, "") << ask;
   }
   run_result version = run_wine(dir, wine_bitplot("--version"));
@@ -530,6 +608,7 @@ TEST(Windows, SwitchesAndOperandsAreTakenAsWindowsToolsTakeThem) {
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_TRUE(r.out == c.out) << c.args << ": " << hex(r.out);
     EXPECT_EQ(r.err, c.err) << c.args;
+    EXPECT_LE(columns(r.err.substr(0, r.err.find("\r\n"))), console_width) << r.err;
   }
 }
 
