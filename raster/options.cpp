@@ -34,7 +34,7 @@ static const char description[] =
     "\n"
     "switches:\n"
     "  /?, -?, -h, --help  print this help and exit\n"
-    "  --version           print the version, and \"sandbox: none\", and exit\n"
+    "  --version           print the version and exit\n"
     "  --                  end of switches: a later argument that starts with\n"
     "                      - or / is a file name; - alone is still standard\n"
     "                      input\n";
@@ -74,12 +74,21 @@ static const char description[] =
   exit_after_stdout();
 }
 
+#if defined(_WIN32)
+// The sandbox is the Linux builds' alone: on Windows its line would say
+// nothing a user can act on.
+[[noreturn]] static void print_version() {
+  pm_message(stdout, "bitplot " BITPLOT_VERSION "\n");
+  exit_after_stdout();
+}
+#else
 // Whether this binary runs sandboxed is a property of its build and of the
 // kernel it runs on, so a user must be able to ask the binary itself.
 [[noreturn]] static void print_version() {
   pm_message(stdout, "bitplot " BITPLOT_VERSION "\nsandbox: %s\n", pm_sandbox_state());
   exit_after_stdout();
 }
+#endif
 
 #if defined(_WIN32)
 // Windows tools call their options switches, and take them after / too.

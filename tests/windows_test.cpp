@@ -231,7 +231,7 @@ TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
 TEST(Windows, TextsReadAsAWindowsToolsTexts) {
   const char* const unix_words[] = {"seccomp", "terminal", "kernel", "./-", "SIGPIPE",
                                     "SIGXFSZ", "filter", "/usr/", "zless", "BITPLOT(1)",
-                                    "User Commands", "man ", "Unix plot(5)"};
+                                    "User Commands", "man ", "Unix plot(5)", "sandbox"};
   for (const char* path : {BITPLOT_WINDOWS_README, BITPLOT_WINDOWS_MANUAL}) {
     std::string text = read_file(path);
     for (const char* word : unix_words)
@@ -537,7 +537,7 @@ TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
     EXPECT_EQ(help.out.rfind("usage: bitplot [pbmfile]\r\n", 0), 0u) << ask << help.out;
     EXPECT_NE(help.out.find("Ctrl+Z, then Enter"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("/?, -?"), std::string::npos) << help.out;
-    for (const char* unix_word : {"SIGPIPE", "terminal", "filter", "Unix", "sandboxed"})
+    for (const char* unix_word : {"SIGPIPE", "terminal", "filter", "Unix", "sandbox"})
       EXPECT_EQ(help.out.find(unix_word), std::string::npos) << unix_word << ": " << help.out;
     EXPECT_EQ(help.out.find("\n"), help.out.find("\r\n") + 1) << hex(help.out);
     for (size_t start = 0, end; (end = help.out.find("\r\n", start)) != std::string::npos;
@@ -547,10 +547,11 @@ TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
     }
     EXPECT_EQ(help.err, "") << ask;
   }
+  // The version alone: the sandbox is the Linux builds'.
   run_result version = run_wine(dir, wine_bitplot("--version"));
+  EXPECT_EQ(version.status, 0) << version.err;
   EXPECT_EQ(version.out.rfind("bitplot " BITPLOT_WINDOWS_VERSION, 0), 0u) << version.out;
-  EXPECT_EQ(version.out.substr(version.out.find("\r\n")), "\r\nsandbox: none\r\n")
-      << hex(version.out);
+  EXPECT_EQ(version.out.find("\r\n"), version.out.size() - 2) << hex(version.out);
 }
 
 // Switches as Windows tools take them: one that names no file is an
