@@ -225,7 +225,8 @@ TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
 }
 
 // Windows's texts, README.txt and bitplot.txt, each as a Windows console
-// tool's: plain text wrapped at 72 columns (example lines aside), not
+// tool's: plain text wrapped at 72 columns (example lines aside, which
+// fit a console line, the recipe for pictures alone excepted), not
 // justified, no man page's header, and nothing of a Linux system. The
 // help, under wine, likewise.
 TEST(Windows, TextsReadAsAWindowsToolsTexts) {
@@ -240,7 +241,9 @@ TEST(Windows, TextsReadAsAWindowsToolsTexts) {
     size_t start = 0;
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
       std::string line = text.substr(start, end - start);
-      if (line.rfind("  bitplot", 0) != 0 && line.rfind("  magick", 0) != 0) {
+      if (line.rfind("  bitplot", 0) == 0) {
+        EXPECT_LE(columns(line.substr(2)), console_width) << path << ": " << line;
+      } else if (line.rfind("  magick", 0) != 0) {
         EXPECT_LE(line.size(), 75u) << path << ": " << line;
       }
       if (!line.empty() && line[0] != ' ') {
@@ -676,8 +679,9 @@ TEST(Windows, AFileAnotherProgramHoldsIsInUse) {
 
 // The Windows texts' recipe for viewing the stream through WSL, as it
 // stands there, with the Windows program under wine and a wsl that runs
-// its command here, where plotutils is Debian's: the picture is the
-// bitmap, pixel for pixel.
+// its command here, where plotutils is Debian's: the picture of the
+// archive's example is the bitmap, pixel for pixel, at the size that the
+// texts read from its header.
 TEST(Windows, TheRecipeForViewingThroughWslWorks) {
   std::string missing = missing_program("plot", "plotutils");
   if (missing.empty())
@@ -685,18 +689,17 @@ TEST(Windows, TheRecipeForViewingThroughWslWorks) {
   if (!missing.empty())
     GTEST_SKIP() << missing;
   scratch_dir dir;
-  std::mt19937 random(4);
-  dir.write("image.pbm", pbm_raw(random_picture(200, 100, 0.3, random)));
-  ASSERT_EQ(run_shell(dir, "cp '" BITPLOT_WINDOWS_EXE "' bitplot.exe").status, 0);
+  ASSERT_EQ(run_shell(dir, "cp '" BITPLOT_WINDOWS_EXE "' bitplot.exe && "
+                           "cp '" BITPLOT_EXAMPLE "' sun.pbm").status, 0);
   for (const char* path : {BITPLOT_WINDOWS_README, BITPLOT_WINDOWS_MANUAL}) {
     std::string text = read_file(path);
-    size_t at = text.find("\n  bitplot image.pbm | wsl ");
+    size_t at = text.find("\n  bitplot sun.pbm | wsl ");
     ASSERT_NE(at, std::string::npos) << path;
     std::string recipe = text.substr(at + 3, text.find('\n', at + 1) - at - 3);
     dir.write("recipe.sh", "wsl() { [ \"$1\" = -d ] && shift 2; \"$@\"; }\n"
                            "bitplot() { " + wine + "./bitplot.exe \"$@\"; }\n" + recipe + "\n");
-    run_result r = run_wine(dir, "rm -f image.png && sh ./recipe.sh && "
-                                  "compare -metric AE image.pbm image.png null: 2>&1");
+    run_result r = run_wine(dir, "rm -f sun.png && sh ./recipe.sh && "
+                                  "compare -metric AE sun.pbm sun.png null: 2>&1");
     EXPECT_EQ(r.status, 0) << path << ": " << recipe << ": " << r.err;
     EXPECT_EQ(r.out, "0") << path << ": pixels that differ";
   }
