@@ -461,6 +461,14 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
     EXPECT_EQ(r.status, 1) << n.what;
     EXPECT_EQ(r.err, "bitplot: nosuch-" + n.name + ": " + not_found + "\r\n")
         << n.what << ": " << hex(r.err);
+    // Redirected to a file by cmd, as to the pipe above, the message is
+    // UTF-8, which spells every name whole, as no console code page does.
+    r = run_wine(dir, "rm -f err.txt && " + wine +
+                          "cmd /c \"bitplot.exe $(cat missing) 2> err.txt\"");
+    EXPECT_EQ(r.status, 1) << n.what << ": " << r.err;
+    EXPECT_EQ(read_file(dir.path() + "/err.txt"),
+              "bitplot: nosuch-" + n.name + ": " + not_found + "\r\n")
+        << n.what;
     // In a console window (a terminal wine makes a console of) the name
     // must show as its characters, not as code-page bytes.
     if (!n.in_wine_console)
