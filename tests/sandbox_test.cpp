@@ -82,14 +82,14 @@ ending wait_for(pid_t child, int from_child) {
   return end;
 }
 
-// Where the sandbox is not built in (no libseccomp, sanitizers) there is
-// nothing to test.
+// Where the sandbox is not built in (a sanitizer build, one configured
+// without it, a target that has none) there is nothing to test.
 #if defined(BITPLOT_SECCOMP)
 #define SKIP_WITHOUT_SANDBOX()
 #else
 #define SKIP_WITHOUT_SANDBOX()                                               \
-  GTEST_SKIP() << "the sandbox is not built in (Linux with Debian "         \
-                  "libseccomp-dev, no sanitizers)"
+  GTEST_SKIP() << "the sandbox is not built in (a sanitizer build, "        \
+                  "-DBITPLOT_SANDBOX=OFF or a target without it)"
 #endif
 
 // The program the build made, run by an interpreter over every call
