@@ -27,6 +27,20 @@ long seccomp_call(unsigned int operation, unsigned int flags, void* args) {
   return syscall(__NR_seccomp, operation, flags, args);
 }
 
+// The kernel's close_range, which glibc wraps only from 2.34 and musl not
+// at all. Kernel headers older than 5.9 do not number it: the run closes
+// one descriptor after another, as on a kernel without it.
+long close_range_call(unsigned int first, unsigned int last) {
+#if defined(__NR_close_range)
+  return syscall(__NR_close_range, first, last, 0u);
+#else
+  (void)first;
+  (void)last;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
 [[noreturn]] void setup_failed(const char* why) { pm_fail("sandbox", why); }
 
 // Loads the filter with the given kill action. Returns 0, or the
@@ -99,7 +113,7 @@ attempt confine(int input) {
 // to keep: it refuses to close them.
 void close_inherited(int input) {
   auto close_from = [](unsigned int first, unsigned int last) {
-    if (first > last || close_range(first, last, 0) == 0)
+    if (first > last || close_range_call(first, last) == 0)
       return;
     long limit = sysconf(_SC_OPEN_MAX);
     for (long long fd = first; fd <= last && fd < limit; ++fd)
