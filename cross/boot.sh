@@ -72,7 +72,8 @@ probes() {
   [ "$1" != armhf ] || huge="Invalid argument"
   local call
   for call in open socket execve fork "write to another descriptor" \
-    "read another descriptor" "seek another descriptor" "close another descriptor"; do
+    "read another descriptor" "readv of another descriptor" "writev to another descriptor" \
+    "seek another descriptor" "close another descriptor"; do
     echo "probe $call: $refused"
   done
   printf '%s\n' "probe executable anonymous memory: $map" \
@@ -80,13 +81,17 @@ probes() {
     "probe readable mapping of another descriptor: $other" \
     "probe shared writable mapping of a read-write descriptor: $other"
   for call in mprotect "a handler for SIGSEGV" "a signal other than SIGABRT" \
-    "a signal to another process" "SIGABRT to another process"; do
+    "a signal to another process" "SIGABRT to another process" "tkill of another thread" \
+    "tkill of this thread with another signal" "futex wait" "private futex wait" \
+    "futex wake and operation"; do
     echo "probe $call: $refused"
   done
-  printf '%s\n' "probe 64 MiB: ok" "probe other advice for memory: $refused" \
-    "probe huge pages for memory: $huge" "probe read the input: ok" "probe seek the input: ok" \
-    "probe write to standard error: ok" "probe close the input: ok" "probe ended: 0" \
-    "probe the read-write file holds: original text"
+  printf '%s\n' "probe futex wake: ok" "probe private futex wake: ok" "probe 64 MiB: ok" \
+    "probe other advice for memory: $refused" "probe huge pages for memory: $huge" \
+    "probe read the input: ok" "probe readv of the input: ok" "probe seek the input: ok" \
+    "probe write to standard error: ok" \
+    "probe writev to standard output and standard error: ok" "probe close the input: ok" \
+    "probe ended: 0" "probe the read-write file holds: original text"
 }
 
 # opts: the options of a private apt state for ARCH, from the machine's

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <linux/filter.h>
+#include <linux/futex.h>
 #include <linux/seccomp.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -33,11 +34,11 @@ constexpr std::uint32_t arg_high(int i) {
 
 // What a rule asks of one argument: (arg & mask) == value. Each argument
 // that a rule compares for equality is an int to the kernel (a descriptor,
-// a signal, an advice), whose low 32 bits alone the kernel reads, so those
-// are what the filter compares; a mask compares the bits it names, in
-// whichever word they lie. The run's own input descriptor and process id
-// are not known at compile time; a check of them is filled in when the
-// filter is loaded.
+// a signal, an advice, a futex operation), whose low 32 bits alone the
+// kernel reads, so those are what the filter compares; a mask compares the
+// bits it names, in whichever word they lie. The run's own input
+// descriptor and process id are not known at compile time; a check of
+// them is filled in when the filter is loaded.
 enum class fill { none, input, self };
 struct check {
   int arg;
@@ -47,6 +48,10 @@ struct check {
 };
 constexpr check equals(int arg, std::uint32_t value) { return {arg, 0xffffffffu, value}; }
 constexpr check equals(int arg, fill what) { return {arg, 0xffffffffu, 0, what}; }
+// Equality of the low word but for the bits named, which may be either.
+constexpr check equals_but(int arg, std::uint32_t value, std::uint32_t either) {
+  return {arg, 0xffffffffu & ~either, value};
+}
 constexpr check bits_clear(int arg, std::uint64_t bits) { return {arg, bits, 0}; }
 constexpr check bits_set(int arg, std::uint64_t bits) { return {arg, bits, bits}; }
 
@@ -67,12 +72,17 @@ inline constexpr rule rules[] = {
     // other descriptor the shell left open is closed before the filter.
     {__NR_write, 1, {equals(0, 1)}},
     {__NR_write, 1, {equals(0, 2)}},
-    // The C library writes the report of a failed check (a fortified call,
-    // a heap check) to standard error in one gathered write.
+    // glibc writes the report of a failed check (a fortified call, a heap
+    // check) to standard error in one gathered write; musl's stdio writes
+    // every buffer that way, to either.
+    {__NR_writev, 1, {equals(0, 1)}},
     {__NR_writev, 1, {equals(0, 2)}},
-    // Reading, the seek with which the C library settles a read stream at
-    // its close or the exit, and the close itself: the input alone.
+    // Reading (musl's stdio reads into the caller's buffer and its own in
+    // one scattered read), the seek with which the C library settles a
+    // read stream at its close or the exit, and the close itself: the
+    // input alone.
     {__NR_read, 1, {equals(0, fill::input)}},
+    {__NR_readv, 1, {equals(0, fill::input)}},
     {__NR_lseek, 1, {equals(0, fill::input)}},
 #if defined(__NR__llseek)
     {__NR__llseek, 1, {equals(0, fill::input)}},
@@ -101,12 +111,20 @@ inline constexpr rule rules[] = {
     {__NR_madvise, 1, {equals(2, MADV_HUGEPAGE)}},
     // abort(), from std::terminate or a failed check among others: block
     // the signals, restore SIGABRT's default, then send it to this very
-    // thread. Without these it would end in a segmentation fault.
+    // thread, with tgkill (glibc) or with tkill (musl), which names the
+    // thread alone: in this single-threaded run its id is the process id.
+    // Without these it would end in a segmentation fault.
     {__NR_rt_sigprocmask, 0, {}},
     {__NR_rt_sigaction, 1, {equals(0, SIGABRT)}},
     {__NR_getpid, 0, {}},
     {__NR_gettid, 0, {}},
     {__NR_tgkill, 2, {equals(0, fill::self), equals(2, SIGABRT)}},
+    {__NR_tkill, 2, {equals(0, fill::self), equals(1, SIGABRT)}},
+    // A preloaded library's checks at the exit (tcmalloc's debugging
+    // allocator) wake a futex, whose refusal glibc takes for a fatal
+    // error: a wake, private or shared, and nothing else, for a wait could
+    // hold the run and the other operations requeue or change words.
+    {__NR_futex, 1, {equals_but(1, FUTEX_WAKE, FUTEX_PRIVATE_FLAG)}},
     {__NR_exit_group, 0, {}},
 };
 
@@ -115,7 +133,7 @@ inline constexpr rule rules[] = {
 // most three instructions a word, and the three verdicts.
 constexpr int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);
 constexpr int most = 5 + rule_count * (2 + 2 * 2 * 3) + 3;
-constexpr int most_fills = 6;
+constexpr int most_fills = 8;
 
 struct program {
   sock_filter code[most];

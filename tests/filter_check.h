@@ -93,8 +93,9 @@ inline std::uint32_t rules_verdict(const seccomp_data& d, int input, pid_t self)
 
 // The values worth trying in argument arg of call: each value a rule
 // compares it with, that value with each bit of the rule's mask flipped,
-// with every bit outside the mask set and with its high word flipped; the
-// run's own input and process id and their neighbours; no bits and all.
+// with every bit outside the mask set, with those of its low word alone
+// (a private futex wake) and with its high word flipped; the run's own
+// input and process id and their neighbours; no bits and all.
 inline std::vector<std::uint64_t> argument_values(std::uint32_t call, int arg, int input,
                                                   pid_t self) {
   using namespace seccomp_filter;
@@ -112,6 +113,7 @@ inline std::vector<std::uint64_t> argument_values(std::uint32_t call, int arg, i
                                                      : c.value;
       values.push_back(value);
       values.push_back(value | ~c.mask);
+      values.push_back(value | (~c.mask & 0xffffffffu));
       values.push_back(value ^ 0xffffffff00000000ull);
       for (int bit = 0; bit < 64; ++bit)
         if ((c.mask >> bit) & 1)

@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +29,13 @@ struct sandbox_call {
 
 // "ok" or the error a call ended with.
 inline std::string sandbox_outcome(bool ok) { return ok ? "ok" : std::strerror(errno); }
+
+// A futex operation on a word of its own. A wait for a value that the word
+// does not hold returns at once, allowed or not.
+inline long futex_call(int operation) {
+  static int word = 0;
+  return syscall(SYS_futex, &word, operation, 1, nullptr, nullptr, 0);
+}
 
 #if defined(__i386__)
 // The old mmap of 32-bit x86: its one argument points to the others. The
@@ -64,6 +73,14 @@ inline std::vector<sandbox_call> try_sandbox_calls(FILE* in, const char* other_p
        }())},
       {"write to another descriptor", sandbox_outcome(write(writable, "x", 1) == 1)},
       {"read another descriptor", sandbox_outcome(read(readable, text, 1) == 1)},
+      {"readv of another descriptor", sandbox_outcome([readable, &text] {
+         iovec part = {text, 1};
+         return readv(readable, &part, 1) == 1;
+       }())},
+      {"writev to another descriptor", sandbox_outcome([writable] {
+         iovec part = {const_cast<char*>("x"), 1};
+         return writev(writable, &part, 1) == 1;
+       }())},
       {"seek another descriptor", sandbox_outcome(lseek(readable, 0, SEEK_SET) == 0)},
 #if defined(__i386__)
       {"_llseek another descriptor", sandbox_outcome([readable] {
@@ -104,6 +121,14 @@ inline std::vector<sandbox_call> try_sandbox_calls(FILE* in, const char* other_p
       {"a signal to another process", sandbox_outcome(kill(bystander, SIGTERM) == 0)},
       {"SIGABRT to another process",
        sandbox_outcome(syscall(SYS_tgkill, bystander, bystander, SIGABRT) == 0)},
+      {"tkill of another thread", sandbox_outcome(syscall(SYS_tkill, bystander, SIGABRT) == 0)},
+      {"tkill of this thread with another signal",
+       sandbox_outcome(syscall(SYS_tkill, getpid(), SIGURG) == 0)},
+      {"futex wait", sandbox_outcome(futex_call(FUTEX_WAIT) == 0)},
+      {"private futex wait", sandbox_outcome(futex_call(FUTEX_WAIT_PRIVATE) == 0)},
+      {"futex wake and operation", sandbox_outcome(futex_call(FUTEX_WAKE_OP_PRIVATE) == 0)},
+      {"futex wake", sandbox_outcome(futex_call(FUTEX_WAKE) == 0)},
+      {"private futex wake", sandbox_outcome(futex_call(FUTEX_WAKE_PRIVATE) == 0)},
       {"64 MiB", sandbox_outcome([] {
          size_t size = size_t{64} << 20;
          char* block = static_cast<char*>(std::malloc(size));
@@ -127,8 +152,16 @@ inline std::vector<sandbox_call> try_sandbox_calls(FILE* in, const char* other_p
          return block != MAP_FAILED && madvise(block, size, MADV_HUGEPAGE) == 0;
        }())},
       {"read the input", sandbox_outcome(read(input, text, 3) == 3)},
+      {"readv of the input", sandbox_outcome([input, &text] {
+         iovec parts[2] = {{text, 1}, {text + 1, 2}};
+         return readv(input, parts, 2) == 3;
+       }())},
       {"seek the input", sandbox_outcome(lseek(input, 0, SEEK_SET) == 0)},
       {"write to standard error", sandbox_outcome(write(2, "", 0) == 0)},
+      {"writev to standard output and standard error", sandbox_outcome([] {
+         iovec none = {const_cast<char*>(""), 0};
+         return writev(1, &none, 1) == 0 && writev(2, &none, 1) == 0;
+       }())},
       {"close the input", sandbox_outcome(std::fclose(in) == 0)},
   };
 }

@@ -137,6 +137,8 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
       {"fork", refused},
       {"write to another descriptor", refused},
       {"read another descriptor", refused},
+      {"readv of another descriptor", refused},
+      {"writev to another descriptor", refused},
       {"seek another descriptor", refused},
 #if defined(__i386__)
       {"_llseek another descriptor", refused},
@@ -154,12 +156,21 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
       {"a signal other than SIGABRT", refused},
       {"a signal to another process", refused},
       {"SIGABRT to another process", refused},
+      {"tkill of another thread", refused},
+      {"tkill of this thread with another signal", refused},
+      {"futex wait", refused},
+      {"private futex wait", refused},
+      {"futex wake and operation", refused},
+      {"futex wake", "ok"},
+      {"private futex wake", "ok"},
       {"64 MiB", "ok"},
       {"other advice for memory", refused},
       {"huge pages for memory", "ok"},
       {"read the input", "ok"},
+      {"readv of the input", "ok"},
       {"seek the input", "ok"},
       {"write to standard error", "ok"},
+      {"writev to standard output and standard error", "ok"},
       {"close the input", "ok"},
   };
   if (child == 0) {
@@ -195,7 +206,8 @@ extern "C" [[noreturn]] void __chk_fail();
 #endif
 
 // abort() must end in SIGABRT inside the filter, whatever calls it: the
-// signal, not a crash, is what tells a failed check from a fault.
+// signal, not a crash, is what tells a failed check from a fault. musl's
+// abort() sends it with tkill, whatever the C library of this build.
 TEST(Sandbox, AbortEndsTheRunWithSigabrt) {
   SKIP_WITHOUT_SANDBOX();
   // What each says on standard error before it aborts must get through.
@@ -206,6 +218,7 @@ TEST(Sandbox, AbortEndsTheRunWithSigabrt) {
   } ways[] = {
       {"abort", [] { std::abort(); }, ""},
       {"std::terminate", [] { std::terminate(); }, "terminate called"},
+      {"tkill of this thread", [] { syscall(SYS_tkill, getpid(), SIGABRT); }, ""},
 #if defined(__GLIBC__)
       {"a fortified call's overflow", [] { __chk_fail(); },
        "buffer overflow detected"},
@@ -219,6 +232,7 @@ TEST(Sandbox, AbortEndsTheRunWithSigabrt) {
       dup2(1, 2);
       pm_sandbox(stdin);
       way.fail();
+      _exit(0);
     }
     auto [said, status] = wait_for(child, from_child);
     ASSERT_NE(status, -1) << way.how;
