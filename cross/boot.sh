@@ -61,7 +61,7 @@ cp "$src/examples/sun.pbm" "$work/inputs/"
 # What every kernel must give: the native build's conversions, and each
 # hostile call refused.
 "$native/boot_init" --host "$work/inputs" "$native/bitplot" > "$work/want"
-refused="Operation not permitted"
+refused="refused by the sandbox"
 probes() {
   local map=$refused other=$refused huge=ok
   # s390x's mmap is allowed unchecked: the input can be mapped, and the

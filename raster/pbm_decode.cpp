@@ -3,8 +3,10 @@
 #include "raster/pbm_decode.h"
 #include "raster/report.h"
 #include "raster/row_blocks.h"
+#include "raster/sandbox.h"
 #include "raster/system_reason.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -59,9 +61,12 @@ static const char* show_byte(int c, char* shown) {
   return shown;
 }
 
-// The reason for a byte that could not be read: the system's error, or the
-// end of the input when there is none.
+// The reason for a byte that could not be read: the system's error, a
+// refusal by the sandbox, which is no fault of the file, or the end of the
+// input when there is none.
 static const char* read_failure(FILE* in, const char* at_end) {
+  if (std::ferror(in) && pm_refused_by_sandbox(errno))
+    return "the sandbox refused the read";
   if (std::ferror(in))
     return say("read error: %s", pm_system_reason());
   return at_end;

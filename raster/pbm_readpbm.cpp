@@ -3,8 +3,10 @@
 #include "raster/input.h"
 #include "raster/pbm_decode.h"
 #include "raster/report.h"
+#include "raster/sandbox.h"
 #include "tool/raster.h"
 
+#include <cerrno>
 #include <cstring>
 
 unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp) {
@@ -15,9 +17,13 @@ unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp) {
   pbm_image image{0, 0, nullptr};
   const char* error = pbm_decode(in, pbm_max_side, &image);
   if (std::strcmp(error, pbm_out_of_memory) == 0) {
-    // Formatted here, where it costs no allocation.
-    static char reason[64];
-    std::snprintf(reason, sizeof reason, "out of memory for a %d x %d image",
+    // Formatted here, where it costs no allocation. The mapping of a large
+    // image's rows, or the C library's allocator where it maps and keeps
+    // the kernel's error (musl), tells a refusal by the sandbox.
+    static char reason[80];
+    std::snprintf(reason, sizeof reason, "%s for a %d x %d image",
+                  pm_refused_by_sandbox(errno) ? "the sandbox refused the memory"
+                                               : "out of memory",
                   image.cols, image.rows);
     pm_fail(pm_input_name(in), reason);
   }

@@ -4,6 +4,7 @@
 #if defined(_WIN32)
 #include "raster/operand_hint.h"
 #endif
+#include "raster/sandbox.h"
 #include "raster/system_reason.h"
 #include "raster/text_out.h"
 
@@ -154,10 +155,13 @@ void pm_fail(const char* where, const char* what) {
 }
 
 // Why the last write to standard output failed. errno still holds the
-// reason, unless something since has cleared it. On Windows the system's
-// own error of the failed write is the reason, in its words: the C
-// runtime turns a pipe whose reader has gone into EINVAL.
+// reason, unless something since has cleared it; a refusal by the sandbox
+// is named as such, for it is no fault of the output. On Windows the
+// system's own error of the failed write is the reason, in its words: the
+// C runtime turns a pipe whose reader has gone into EINVAL.
 static const char* write_failure() {
+  if (pm_refused_by_sandbox(errno))
+    return "the sandbox refused the write";
 #if defined(_WIN32)
   if (GetLastError() != ERROR_SUCCESS)
     return pm_system_reason();

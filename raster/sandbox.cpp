@@ -183,6 +183,8 @@ const char* pm_sandbox_state() {
   }
 }
 
+bool pm_refused_by_sandbox(int error) { return error == seccomp_filter::refusal; }
+
 void pm_plain_personality() {
   // READ_IMPLIES_EXEC, inherited across exec, would make every readable
   // mapping executable, past the filter's check of the protection.
@@ -195,6 +197,8 @@ void pm_plain_personality() {
 void pm_sandbox(FILE*) {}
 
 const char* pm_sandbox_state() { return "none"; }
+
+bool pm_refused_by_sandbox(int) { return false; }
 
 void pm_plain_personality() {}
 #endif

@@ -12,4 +12,8 @@
 // run ("prog: sandbox: why").
 const char* pm_sandbox_state();
 
+// Whether error is the one with which the sandbox's filter refuses a
+// call; never in a build without it.
+bool pm_refused_by_sandbox(int error);
+
 #endif

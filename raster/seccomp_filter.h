@@ -55,6 +55,13 @@ constexpr check equals_but(int arg, std::uint32_t value, std::uint32_t either) {
 constexpr check bits_clear(int arg, std::uint64_t bits) { return {arg, bits, 0}; }
 constexpr check bits_set(int arg, std::uint64_t bits) { return {arg, bits, bits}; }
 
+// The error of every call the filter refuses, chosen so that a failure
+// can be known for the sandbox's and reported so: a key service's
+// rejection, which none of the calls a run makes returns of itself. EPERM,
+// the usual choice, is also a file's or a pipe's own answer, and musl's
+// mmap turns it into ENOMEM.
+inline constexpr int refusal = EKEYREJECTED;
+
 struct rule {
   long call;
   int count;
@@ -288,7 +295,7 @@ constexpr void emit_rule(builder& b, const rule& r, bool last, std::uint32_t& he
 // The filter: the architecture first (another one's numbers mean other
 // calls, so a call through a foreign entry kills the process), then a
 // search for the call's number, then the rules of that call in turn; what
-// no rule allows fails with EPERM.
+// no rule allows fails with the refusal's error.
 constexpr program build_program() {
   builder b{};
   b.p.sound = true;
@@ -329,7 +336,7 @@ constexpr program build_program() {
   const int allow = b.p.length;
   emit(b, instruction(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
   const int deny = b.p.length;
-  emit(b, instruction(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+  emit(b, instruction(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | refusal));
   b.p.kill = b.p.length;
   emit(b, instruction(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
   for (int i = 0; i < b.branch_count; ++i) {

@@ -65,7 +65,7 @@ inline std::uint32_t run_filter(const sock_filter* code, int length, const secco
 
 // What the rule table says of d: a foreign architecture (and on x86-64 a
 // number at or past the x32 bit) is killed, a call that some rule holds
-// for is allowed, and anything else fails with EPERM.
+// for is allowed, and anything else fails with the filter's refusal.
 inline std::uint32_t rules_verdict(const seccomp_data& d, int input, pid_t self) {
   using namespace seccomp_filter;
   if (d.arch != bitplot_audit_arch)
@@ -88,7 +88,7 @@ inline std::uint32_t rules_verdict(const seccomp_data& d, int input, pid_t self)
     if (holds)
       return SECCOMP_RET_ALLOW;
   }
-  return SECCOMP_RET_ERRNO | EPERM;
+  return SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(refusal);
 }
 
 // The values worth trying in argument arg of call: each value a rule

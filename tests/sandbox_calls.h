@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "raster/sandbox.h"
+
 extern char** environ;
 
 struct sandbox_call {
@@ -27,8 +29,12 @@ struct sandbox_call {
   std::string outcome;
 };
 
-// "ok" or the error a call ended with.
-inline std::string sandbox_outcome(bool ok) { return ok ? "ok" : std::strerror(errno); }
+// "ok", "refused by the sandbox", or the error a call ended with.
+inline std::string sandbox_outcome(bool ok) {
+  return ok                          ? "ok"
+         : pm_refused_by_sandbox(errno) ? "refused by the sandbox"
+                                        : std::strerror(errno);
+}
 
 // A futex operation on a word of its own. A wait for a value that the word
 // does not hold returns at once, allowed or not.

@@ -125,7 +125,7 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
     pause();
     _exit(0);
   }
-  const std::string refused = "Operation not permitted";
+  const std::string refused = "refused by the sandbox";
   int from_child = -1;
   pid_t child = fork_into_pipe(&from_child);
   ASSERT_GE(child, 0);
@@ -273,7 +273,7 @@ TEST(Sandbox, TheFilterLoadsWithNoMemoryLeft) {
     for (size_t size = 4096; size > 0; --size)
       use_up(size);
     pm_sandbox(stdin);
-    _exit(open("/proc/self/status", O_RDONLY) == -1 && errno == EPERM ? 0 : 4);
+    _exit(open("/proc/self/status", O_RDONLY) == -1 && pm_refused_by_sandbox(errno) ? 0 : 4);
   }
   auto [said, status] = wait_for(child, from_child);
   ASSERT_NE(status, -1);
@@ -576,9 +576,13 @@ TEST(Sandbox, TheRunKeepsNoInheritedDescriptor) {
 
 // Inside the filter nothing a run calls is refused, from a file or from
 // standard input: the C library's allocator, which asks for random bytes
-// at its first call, starts before. strace shows each call's result.
+// at its first call, starts before. strace shows each call's result, and
+// names the filter's refusal by its error.
 TEST(Sandbox, NoCallOfARunIsRefused) {
   SKIP_WITHOUT_SANDBOX();
+#if defined(BITPLOT_SECCOMP)
+  static_assert(seccomp_filter::refusal == EKEYREJECTED);
+#endif
   std::string missing = missing_program("strace", "strace");
   if (!missing.empty())
     GTEST_SKIP() << missing;
@@ -596,7 +600,7 @@ TEST(Sandbox, NoCallOfARunIsRefused) {
     std::string after = trace.substr(at);
     std::string loaded = after.substr(0, after.find('\n'));
     EXPECT_EQ(loaded.substr(loaded.size() - 4), " = 0") << way << ": " << loaded;
-    EXPECT_EQ(after.find("EPERM"), std::string::npos) << way << ": " << after;
+    EXPECT_EQ(after.find(" = -1 EKEYREJECTED "), std::string::npos) << way << ": " << after;
   }
 }
 
@@ -643,6 +647,86 @@ TEST(Sandbox, VersionSaysWhetherTheKernelConfines) {
                         "\n" + c.err)
         << c.error;
   }
+}
+
+#if defined(BITPLOT_SECCOMP)
+// One call that an inherited filter refuses as the sandbox would, with its
+// error, where argument arg is value (or, with at_least, no less): a
+// refusal of a call that a run makes past the sandbox, which its own rules
+// allow.
+struct refused_call {
+  long call;
+  int arg;
+  std::uint32_t value;
+  bool at_least;
+};
+
+bool refuse_like_the_sandbox(const refused_call& r) {
+  const std::uint16_t compare = BPF_JMP | (r.at_least ? BPF_JGE : BPF_JEQ) | BPF_K;
+  sock_filter code[] = {
+      {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
+      {BPF_JMP | BPF_JEQ | BPF_K, 0, 3, static_cast<std::uint32_t>(r.call)},
+      {BPF_LD | BPF_W | BPF_ABS, 0, 0, seccomp_filter::arg_low(r.arg)},
+      {compare, 0, 1, r.value},
+      {BPF_RET | BPF_K, 0, 0,
+       SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(seccomp_filter::refusal)},
+      {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW},
+  };
+  sock_fprog prog = {sizeof code / sizeof code[0], code};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER, 0, &prog) == 0;
+}
+#endif
+
+// A call that the sandbox refuses is reported as the sandbox's refusal,
+// never as a fault of the output, the input or the memory: writes to
+// standard output, reads of standard input (gathered or not: musl's stdio
+// gathers), and the mapping of a large image's rows.
+TEST(Sandbox, ARefusalIsNamedAsTheSandboxs) {
+  SKIP_WITHOUT_SANDBOX();
+#if defined(BITPLOT_SECCOMP)
+  scratch_dir dir;
+  dir.write("one.pbm", "P1\n1 1\n1\n");
+  std::mt19937 random(17);
+  dir.write("big.pbm", pbm_raw(random_picture(4000, 4000, 0.5, random)));
+#if defined(__NR_mmap2)
+  const long map_call = __NR_mmap2;
+#else
+  const long map_call = __NR_mmap;
+#endif
+  const struct {
+    const char* what;
+    std::vector<refused_call> refused;
+    std::string command, err;
+  } cases[] = {
+      {"the output", {{__NR_write, 0, 1, false}, {__NR_writev, 0, 1, false}}, " one.pbm",
+       "bitplot: standard output: the sandbox refused the write\n"},
+      {"the input", {{__NR_read, 0, 0, false}, {__NR_readv, 0, 0, false}}, " < one.pbm",
+       "bitplot: standard input: the sandbox refused the read\n"},
+      // Each 8 MiB block of rows, mapped with a huge page more; the
+      // loader's mappings are smaller.
+      {"the memory", {{map_call, 1, 8u << 20, true}}, " big.pbm",
+       "bitplot: big.pbm: the sandbox refused the memory for a 4000 x 4000 image\n"},
+  };
+  for (const auto& c : cases) {
+    int from_child = -1;
+    pid_t child = fork_into_pipe(&from_child);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (chdir(dir.path().c_str()) != 0)
+        _exit(125);
+      for (const refused_call& r : c.refused)
+        if (!refuse_like_the_sandbox(r))
+          _exit(126);
+      execl("/bin/sh", "sh", "-c", ("exec 2>&1 '" BITPLOT_PATH "'" + c.command).c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    auto [said, status] = wait_for(child, from_child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.what << ": " << status;
+    EXPECT_EQ(said, c.err) << c.what;
+  }
+#endif
 }
 
 } // namespace
