@@ -12,7 +12,11 @@
 # runtimes make system calls of their own (LeakSanitizer traces the
 # process at its exit) that the filter would refuse; ON refuses them. So
 # must a coverage build, whose counts are written to files at the exit:
-# configure it with OFF. Sets BITPLOT_SANDBOX_BUILT.
+# configure it with OFF. The filter's rules are drawn from glibc's and
+# musl's calls (raster/seccomp_libc.h): for another C library it is built
+# all the same, and configure and --version say that it does not know that
+# one. Sets BITPLOT_SANDBOX_BUILT, and BITPLOT_SANDBOX_KIND to what
+# --version says where the kernel confines.
 set(BITPLOT_SANDBOX AUTO CACHE STRING "Build the seccomp sandbox: AUTO, ON or OFF")
 set_property(CACHE BITPLOT_SANDBOX PROPERTY STRINGS AUTO ON OFF)
 string(TOUPPER "${BITPLOT_SANDBOX}" sandbox_choice)
@@ -61,8 +65,24 @@ elseif(sandbox_choice STREQUAL "AUTO" AND sandbox_platform AND NOT sanitized)
   set(BITPLOT_SANDBOX_BUILT TRUE)
 endif()
 
+set(BITPLOT_SANDBOX_KIND none)
 if(BITPLOT_SANDBOX_BUILT)
-  message(STATUS "Sandbox: seccomp (BITPLOT_SANDBOX=${BITPLOT_SANDBOX})")
+  unset(BITPLOT_SECCOMP_LIBC CACHE)
+  set(CMAKE_REQUIRED_INCLUDES "${PROJECT_SOURCE_DIR}")
+  set(CMAKE_REQUIRED_QUIET ON)
+  check_cxx_source_compiles("
+#include \"raster/seccomp_libc.h\"
+static_assert(bitplot_known_libc);
+int main() {}" BITPLOT_SECCOMP_LIBC)
+  unset(CMAKE_REQUIRED_INCLUDES)
+  unset(CMAKE_REQUIRED_QUIET)
+  set(BITPLOT_SANDBOX_KIND seccomp)
+  set(sandbox_libc "")
+  if(NOT BITPLOT_SECCOMP_LIBC)
+    set(BITPLOT_SANDBOX_KIND "seccomp, but the filter does not know this C library")
+    set(sandbox_libc ", for a C library its filter does not know: glibc 2.28 and later and musl are known")
+  endif()
+  message(STATUS "Sandbox: seccomp${sandbox_libc} (BITPLOT_SANDBOX=${BITPLOT_SANDBOX})")
   target_compile_definitions(bitplot_core PUBLIC BITPLOT_SECCOMP)
 else()
   message(STATUS "Sandbox: none (BITPLOT_SANDBOX=${BITPLOT_SANDBOX}; it needs "

@@ -11,6 +11,7 @@
 
 #if defined(BITPLOT_SECCOMP)
 #include "raster/seccomp_filter.h"
+#include "raster/seccomp_libc.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -175,7 +176,8 @@ const char* pm_sandbox_state() {
     setup_failed("the probe of the filter ended without an answer");
   switch (static_cast<outcome>(how)) {
   case outcome::confined:
-    return "seccomp";
+    return bitplot_known_libc ? "seccomp"
+                              : "seccomp, but the filter does not know this C library";
   case outcome::cannot:
     return "seccomp, but this kernel cannot confine";
   default:

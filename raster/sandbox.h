@@ -8,8 +8,10 @@
 // "seccomp"; "seccomp, but this kernel cannot confine" where a run goes on
 // unfiltered (no seccomp: an emulator, an old kernel, or a container that
 // forbids it); "seccomp, but this kernel refuses the filter" where a run
-// would end with a sandbox error. A failure to make the child ends the
-// run ("prog: sandbox: why").
+// would end with a sandbox error. A run that is confined in a build for a
+// C library that the filter's rules do not know (raster/seccomp_libc.h)
+// is "seccomp, but the filter does not know this C library". A failure to
+// make the child ends the run ("prog: sandbox: why").
 const char* pm_sandbox_state();
 
 // Whether error is the one with which the sandbox's filter refuses a
