@@ -9,9 +9,10 @@
 #   - The hardening a program that reads untrusted files should have
 #     (_FORTIFY_SOURCE=2, -fstack-protector-strong, -z relro, -z now, PIE)
 #     is added to every build but Debug, each part only where the caller's
-#     flags or the compiler itself did not already decide it, and each
-#     asked of the toolchain first: Apple's linker, for one, has no -z, and
-#     Windows' executable format has no use for the ELF ones.
+#     flags or the compiler itself did not already decide it (PIE where
+#     the link flags name no form: -static, -static-pie, -pie, -no-pie),
+#     and each asked of the toolchain first: Apple's linker, for one, has
+#     no -z, and Windows' executable format has no use for the ELF ones.
 # A type this file chose gives way when flags arrive later, so that a
 # reconfigure with flags compiles as a fresh configure with them does.
 if(NOT CMAKE_CONFIGURATION_TYPES)
@@ -63,8 +64,15 @@ string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type_upper)
 set(caller_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type_upper}}")
 set(caller_link_flags "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${build_type_upper}}")
 
-check_pie_supported()
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# CMake's PIE comes after the caller's link flags and would turn a static
+# PIE (-static-pie) or a static program back into a dynamic PIE: where the
+# caller's link flags name the program's form, their choice stands, and
+# the objects are what the caller's compile flags or the compiler make
+# them (gcc and clang on Debian make PIE objects unless told otherwise).
+if(NOT caller_link_flags MATCHES "(^| )-(static|static-pie|pie|no-pie)( |$)")
+  check_pie_supported()
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
 
 # Fortified calls need optimisation, and a second definition of the macro
 # (from -Wp,-D_FORTIFY_SOURCE=3, or a compiler that defines it itself)
