@@ -8,8 +8,9 @@
 #   ON:  required; configure fails where it cannot be, as packages want;
 #   OFF: left out.
 # The sanitizer and fuzzer builds go without it under AUTO, and so does a
-# build whose caller's flags ask for a sanitizer (-fsanitize=): their
-# runtimes make system calls of their own (LeakSanitizer traces the
+# build whose caller's flags ask for a sanitizer with a runtime
+# (-fsanitize=, but for CFI in its default mode, below): their runtimes
+# make system calls of their own (LeakSanitizer traces the
 # process at its exit) that the filter would refuse; ON refuses them. So
 # must a coverage build, whose counts are written to files at the exit:
 # configure it with OFF. The filter's rules are drawn from glibc's and
@@ -24,11 +25,27 @@ if(NOT sandbox_choice MATCHES "^(AUTO|ON|OFF)$")
   message(FATAL_ERROR "BITPLOT_SANDBOX must be AUTO, ON or OFF, not '${BITPLOT_SANDBOX}'")
 endif()
 
+# A sanitizer with no run-time part makes no call of its own and keeps
+# the sandbox: clang's control-flow integrity (cfi, cfi-icall, ...) in its
+# default mode, within one program (no -fsanitize-cfi-cross-dso, whose
+# checks call a runtime) and trapping (no -fno-sanitize-trap, whose
+# reports come from UBSan's runtime). Any other -fsanitize= has a runtime.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" sandbox_build_type)
+set(sanitizer_flags
+    "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${sandbox_build_type}} ${CMAKE_EXE_LINKER_FLAGS}")
 set(sanitized FALSE)
-if(BITPLOT_SANITIZE OR BITPLOT_FUZZ OR
-   "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${sandbox_build_type}} ${CMAKE_EXE_LINKER_FLAGS}"
-   MATCHES "-fsanitize=")
+string(REGEX MATCHALL "-fsanitize=[^ ]*" sanitizer_choices "${sanitizer_flags}")
+foreach(choice IN LISTS sanitizer_choices)
+  string(REPLACE "-fsanitize=" "" choice "${choice}")
+  string(REPLACE "," ";" choice "${choice}")
+  foreach(sanitizer IN LISTS choice)
+    if(NOT sanitizer MATCHES "^cfi(-[a-z-]+)?$")
+      set(sanitized TRUE)
+    endif()
+  endforeach()
+endforeach()
+if(BITPLOT_SANITIZE OR BITPLOT_FUZZ OR (sanitizer_choices AND sanitizer_flags MATCHES
+   "-fsanitize-cfi-cross-dso|-fno-sanitize-trap"))
   set(sanitized TRUE)
 endif()
 
@@ -57,8 +74,8 @@ if(sandbox_choice STREQUAL "ON")
                         "is for ${CMAKE_SYSTEM_NAME} on ${CMAKE_SYSTEM_PROCESSOR}")
   elseif(sanitized)
     message(FATAL_ERROR "BITPLOT_SANDBOX=ON: a sanitizer or fuzzer build "
-                        "(-fsanitize=) cannot run inside the filter, which "
-                        "refuses its runtime's own system calls")
+                        "(-fsanitize=, but for CFI in its default mode) cannot run "
+                        "inside the filter, which refuses its runtime's own system calls")
   endif()
   set(BITPLOT_SANDBOX_BUILT TRUE)
 elseif(sandbox_choice STREQUAL "AUTO" AND sandbox_platform AND NOT sanitized)
@@ -86,5 +103,5 @@ int main() {}" BITPLOT_SECCOMP_LIBC)
   target_compile_definitions(bitplot_core PUBLIC BITPLOT_SECCOMP)
 else()
   message(STATUS "Sandbox: none (BITPLOT_SANDBOX=${BITPLOT_SANDBOX}; it needs "
-                 "Linux on a listed architecture and no sanitizers or fuzzer)")
+                 "Linux on a listed architecture and no fuzzer or sanitizer with a runtime)")
 endif()

@@ -46,8 +46,15 @@ __attribute__((destructor)) void report() {
 
 }  // namespace
 
+// Seen by the program whatever the build's visibility (a CFI build's is
+// hidden).
+#define SHIM_EXPORT __attribute__((visibility("default")))
 extern "C" {
-void* malloc(size_t size) { return fails() ? nullptr : __libc_malloc(size); }
-void* calloc(size_t n, size_t size) { return fails() ? nullptr : __libc_calloc(n, size); }
-void* realloc(void* p, size_t size) { return fails() ? nullptr : __libc_realloc(p, size); }
+SHIM_EXPORT void* malloc(size_t size) { return fails() ? nullptr : __libc_malloc(size); }
+SHIM_EXPORT void* calloc(size_t n, size_t size) {
+  return fails() ? nullptr : __libc_calloc(n, size);
+}
+SHIM_EXPORT void* realloc(void* p, size_t size) {
+  return fails() ? nullptr : __libc_realloc(p, size);
+}
 }
