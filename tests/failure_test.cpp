@@ -433,6 +433,14 @@ TEST(Failure, EveryMemoryLimitGivesTheStreamOrOneLine) {
     GTEST_SKIP() << "no undefined instruction known to stop this machine at an entry";
   if (std::string why = missing_ptrace(); !why.empty())
     GTEST_SKIP() << why;
+  // A static glibc program sets up its thread storage after the entry,
+  // where the loader would before it, and ends with glibc's own message
+  // and 127 when memory is short: no answer of the program's. musl's
+  // start-up takes no memory.
+#if defined(__GLIBC__)
+  if (!is_dynamic(BITPLOT_PATH))
+    GTEST_SKIP() << "the program is static: glibc's start-up comes after its entry";
+#endif
   scratch_dir dir;
   const picture worked = {".##.", "#..#"};
   dir.write("worked.pbm", pbm_raw(worked));

@@ -210,14 +210,15 @@ extern "C" [[noreturn]] void __chk_fail();
 // abort() sends it with tkill, whatever the C library of this build.
 TEST(Sandbox, AbortEndsTheRunWithSigabrt) {
   SKIP_WITHOUT_SANDBOX();
-  // What each says on standard error before it aborts must get through.
+  // What each says on standard error before it aborts must get through:
+  // the C++ runtime's report of std::terminate, in its own words, is a line.
   struct {
     const char* how;
     void (*fail)();
     const char* says;
   } ways[] = {
       {"abort", [] { std::abort(); }, ""},
-      {"std::terminate", [] { std::terminate(); }, "terminate called"},
+      {"std::terminate", [] { std::terminate(); }, "\n"},
       {"tkill of this thread", [] { syscall(SYS_tkill, getpid(), SIGABRT); }, ""},
 #if defined(__GLIBC__)
       {"a fortified call's overflow", [] { __chk_fail(); },
@@ -287,8 +288,11 @@ TEST(Sandbox, TheFilterLoadsWithNoMemoryLeft) {
 TEST(Sandbox, EveryAllocationThatFailsEndsInOneLineOrAFilteredRun) {
   SKIP_WITHOUT_SANDBOX();
 #if !defined(BITPLOT_FAIL_ALLOC)
-  GTEST_SKIP() << "no allocator shim in this build (sanitizers)";
+  GTEST_SKIP() << "no allocator shim in this build (sanitizers, or a C library other than "
+                  "glibc, whose allocator it wraps)";
 #else
+  if (!is_dynamic(BITPLOT_PATH))
+    GTEST_SKIP() << "the program is static: no library can be preloaded into it";
   scratch_dir dir;
   std::mt19937 random(14);
   picture noise = random_picture(300, 200, 0.5, random);

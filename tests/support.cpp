@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -302,4 +303,35 @@ std::string limit_memory(int mebibytes) {
 #else
   return "ulimit -v " + std::to_string(mebibytes * 1024) + "; ";
 #endif
+}
+
+namespace {
+
+// Whether the ELF image asks for the dynamic loader: has a PT_INTERP.
+template <typename header, typename segment>
+bool asks_for_a_loader(const std::string& image) {
+  header h;
+  if (image.size() < sizeof h)
+    return false;
+  std::memcpy(&h, image.data(), sizeof h);
+  for (int i = 0; i < h.e_phnum; ++i) {
+    segment s;
+    std::size_t at = h.e_phoff + static_cast<std::size_t>(i) * h.e_phentsize;
+    if (at + sizeof s > image.size())
+      return false;
+    std::memcpy(&s, image.data() + at, sizeof s);
+    if (s.p_type == PT_INTERP)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_dynamic(const std::string& path) {
+  std::string image = read_file(path);
+  if (image.size() <= EI_CLASS)
+    return false;
+  return image[EI_CLASS] == ELFCLASS64 ? asks_for_a_loader<Elf64_Ehdr, Elf64_Phdr>(image)
+                                       : asks_for_a_loader<Elf32_Ehdr, Elf32_Phdr>(image);
 }

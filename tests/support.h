@@ -63,6 +63,11 @@ private:
 
 std::string read_file(const std::string& path);
 
+// Whether the ELF program at path asks for the dynamic loader, which alone
+// can preload a library into it and sets the C library up before the
+// program's entry: a static program has neither.
+bool is_dynamic(const std::string& path);
+
 struct run_result {
   int status;  // exit status, or 128 + signal number
   std::string out;
