@@ -34,7 +34,9 @@ for image in $pictures; do
       -W "$(awk -v w="$width" 'BEGIN { print 1 / w }')" > "$image.svg"
   rsvg-convert -w "$width" -h "$height" -b white "$image.svg" -o "$image-svg.png"
   convert "$image-svg.png" -threshold 50% "$image-svg.pbm"
+  # The count is the answer's first word (ImageMagick 7.1 adds a share).
   off=$(compare -metric AE "$image.pbm" "$image-svg.pbm" null: 2>&1 || true)
+  off=${off%% *}
   black=$(convert "$image.pbm" -format '%[fx:round(w*h*(1-mean))]' info:)
   kept=$(convert "$image-svg.pbm" -format '%[fx:round(w*h*(1-mean))]' info:)
   echo "SVG of $image: $off of $((width * height)) pixels differ; $black black, $kept after"

@@ -37,9 +37,11 @@ for picture in photo clear; do
     fail "$picture: the test's own stage failed: convert to the wanted PBM"
   plot -l -T pnm --bitmap-size "$size" < "$picture.plot" > drawn.pnm ||
     fail "$picture: plotutils could not draw bitplot's stream"
-  differing=$(compare -metric AE want.pbm drawn.pnm null: 2>&1) ||
-    [ "$differing" != "${differing#[0-9]}" ] ||
-    fail "$picture: the test's own stage failed: compare said $differing"
+  differing=$(differing want.pbm drawn.pnm)
+  case $differing in
+  [0-9]*) ;;
+  *) fail "$picture: the test's own stage failed: compare said $differing" ;;
+  esac
   [ "$differing" = 0 ] || fail "$picture: the drawing differs from the picture in $differing pixels"
   echo "$picture: $(black want.pbm) black pixels, drawn exactly"
 done

@@ -17,11 +17,6 @@ need rsvg-convert librsvg2-bin
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$tmp"
 
-# differing A B: how many pixels of the two pictures differ.
-differing() {
-  compare -metric AE "$1" "$2" null: 2>&1 || true
-}
-
 . "$here/pictures.sh"
 for image in $pictures; do
   size=${image#*-}

@@ -24,3 +24,15 @@ fail() {
 black() {
   convert "$1" -format '%[fx:round(w*h*(1-mean))]' info:
 }
+
+# differing A B: how many pixels of the two pictures differ, as a number.
+# compare -metric AE gives the count first, alone in ImageMagick 6 ("0"),
+# with the share of the picture after it in 7.1 ("0 (0)"). Where compare
+# gave no count (it could not compare), its whole message.
+differing() {
+  answer=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+  case ${answer%% *} in
+  [0-9]*) echo "${answer%% *}" | awk '{ print $1 + 0 }' ;;
+  *) echo "$answer" ;;
+  esac
+}

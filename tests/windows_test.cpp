@@ -709,7 +709,8 @@ TEST(Windows, TheRecipeForViewingThroughWslWorks) {
     run_result r = run_wine(dir, "rm -f sun.png && sh ./recipe.sh && "
                                   "compare -metric AE sun.pbm sun.png null: 2>&1");
     EXPECT_EQ(r.status, 0) << path << ": " << recipe << ": " << r.err;
-    EXPECT_EQ(r.out, "0") << path << ": pixels that differ";
+    // The count is the answer's first word: ImageMagick 7.1 adds "(share)".
+    EXPECT_EQ(r.out.substr(0, r.out.find(' ')), "0") << path << ": pixels that differ: " << r.out;
   }
 }
 
