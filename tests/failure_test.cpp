@@ -99,11 +99,14 @@ TEST(Failure, AnEarlierWriteFailureIsNotHiddenByAGoodLastOne) {
     reset_child_environment();
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    // Every member written out: libseccomp's SCMP_A0 and SCMP_A2 leave
+    // datum_b to be zeroed, which clang's -Wextra reports.
+    const scmp_arg_cmp to_standard_output = {0, SCMP_CMP_EQ, 1, 0};
+    const scmp_arg_cmp over_1024_bytes = {2, SCMP_CMP_GT, 1024, 0};
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
     if (filter == nullptr ||
         seccomp_rule_add(filter, SCMP_ACT_ERRNO(EIO), SCMP_SYS(write), 2,
-                         SCMP_A0(SCMP_CMP_EQ, 1),
-                         SCMP_A2(SCMP_CMP_GT, 1024)) != 0 ||
+                         to_standard_output, over_1024_bytes) != 0 ||
         seccomp_load(filter) != 0)
       _exit(126);
     execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
