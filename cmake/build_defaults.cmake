@@ -40,6 +40,14 @@ if(NOT DEFINED CMAKE_INTERPROCEDURAL_OPTIMIZATION
   check_ipo_supported(RESULT ipo_supported OUTPUT ipo_output LANGUAGES CXX)
   if(ipo_supported)
     set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CMAKE_CXX_COMPILER_AR)
+    # clang's LTO objects are archived by llvm-ar alone, which Debian's
+    # clang only recommends: said, or the build would quietly go without.
+    string(REGEX MATCH "^[0-9]+" clang_major "${CMAKE_CXX_COMPILER_VERSION}")
+    message(STATUS "Interprocedural optimisation: none, for clang's needs "
+                   "llvm-ar (Debian package llvm-${clang_major})")
+  else()
+    message(STATUS "Interprocedural optimisation: none, which this toolchain lacks")
   endif()
 endif()
 

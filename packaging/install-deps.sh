@@ -9,7 +9,8 @@
 # plotutils the consumer the round trips render with; imagemagick and
 # librsvg2-bin the recipe tests; groff-base the manual page check;
 # g++-mingw-w64-x86-64 and wine the Windows program; clang
-# and its sanitizer runtime make sanitize and make fuzz; libseccomp-dev the
+# and its sanitizer runtime make sanitize and make fuzz, and llvm's
+# archiver a clang Release build's interprocedural optimisation; libseccomp-dev the
 # write-failure test; dpkg-dev, lintian, rpm and rpmlint the packages, and
 # debhelper and fakeroot a packager's build of them; git and zip the
 # release; diffoscope, faketime and locales the comparison of two release
@@ -53,5 +54,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 # shellcheck disable=SC2086
 install $i386_packages
-# The sanitizers' runtime of whichever clang that installed.
-install "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
+# The sanitizers' runtime of whichever clang that installed, and the
+# archiver of its LTO objects, for a clang Release build.
+clang_major=$(clang++ -dumpversion | cut -d. -f1)
+install "libclang-rt-$clang_major-dev" "llvm-$clang_major"
