@@ -7,26 +7,29 @@
 #
 # What each is for: cmake, make and g++ build; libgtest-dev the suite;
 # plotutils the consumer the round trips render with; imagemagick and
-# librsvg2-bin the recipe tests; groff-base the manual page check;
-# g++-mingw-w64-x86-64 and wine the Windows program; clang
-# and its sanitizer runtime make sanitize and make fuzz, and llvm's
-# archiver a clang Release build's interprocedural optimisation; libseccomp-dev the
-# write-failure test; dpkg-dev, lintian, rpm and rpmlint the packages, and
-# debhelper and fakeroot a packager's build of them; git and zip the
-# release; diffoscope, faketime and locales the comparison of two release
-# builds; g++-s390x-linux-gnu and qemu-user the big-endian check;
-# g++-i686-linux-gnu and the i386 libraries the 32-bit x86 suite;
-# debootstrap the fresh-machine check; the arm64, armhf, ppc64el and
-# riscv64 cross compilers, qemu-system and cpio the boots of other
-# architectures' kernels; strace the sandbox suite's look at a run's calls.
+# librsvg2-bin the recipe tests; groff-base the manual page check; man-db
+# the README's home install; binutils' readelf the runtime check;
+# g++-mingw-w64-x86-64 and wine the Windows program; clang and its
+# sanitizer runtime make sanitize and make fuzz, and llvm's archiver a
+# clang Release build's interprocedural optimisation; libseccomp-dev the
+# write-failure test; dpkg-dev, file (which the .deb's making asks),
+# lintian, rpm and rpmlint the packages, and debhelper and fakeroot a
+# packager's build of them; git and zip the release; diffoscope, faketime
+# and locales the comparison of two release builds; g++-s390x-linux-gnu
+# and qemu-user the big-endian check; g++-i686-linux-gnu and the i386
+# libraries the 32-bit x86 suite; debootstrap the fresh-machine check; the
+# arm64, armhf, ppc64el and riscv64 cross compilers, qemu-system and cpio
+# the boots of other architectures' kernels; strace the sandbox suite's
+# look at a run's calls.
 set -eu
 packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
-  groff-base g++-mingw-w64-x86-64 wine clang libseccomp-dev dpkg-dev lintian
-  rpm rpmlint debhelper fakeroot git zip diffoscope faketime locales
-  g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user debootstrap
-  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
-  g++-riscv64-linux-gnu qemu-system-arm qemu-system-ppc qemu-system-misc cpio
-  strace"
+  groff-base man-db binutils g++-mingw-w64-x86-64 wine clang
+  libseccomp-dev dpkg-dev file lintian rpm rpmlint debhelper fakeroot
+  git zip diffoscope faketime locales g++-s390x-linux-gnu
+  g++-i686-linux-gnu qemu-user debootstrap g++-aarch64-linux-gnu
+  g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
+  g++-riscv64-linux-gnu qemu-system-arm qemu-system-ppc qemu-system-misc
+  cpio strace"
 i386_packages="libseccomp-dev:i386 libgtest-dev:i386 libstdc++6:i386"
 
 [ "$(id -u)" = 0 ] || { echo "install-deps: run as root: the packages are the system's" >&2; exit 1; }

@@ -190,7 +190,7 @@ TEST(Cli, UnreadableFileGivesTheSystemsReason) {
   std::string prefix;
   if (geteuid() == 0) {
     if (system("command -v setpriv > /dev/null") != 0)
-      GTEST_SKIP() << "running as root without setpriv";
+      GTEST_SKIP() << "running as root without setpriv (Debian package util-linux)";
     ASSERT_EQ(system(("chmod 755 '" + dir.path() + "'").c_str()), 0);
     prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     if (system((prefix + "test -x " + bitplot_command()).c_str()) != 0)

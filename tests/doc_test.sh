@@ -25,6 +25,8 @@ build=$4
 need plot plotutils
 need convert imagemagick
 need rsvg-convert librsvg2-bin
+# The home install's block asks man where the page is.
+need man man-db
 mkdir "$tmp/bin" "$tmp/fresh" "$tmp/blocks"
 ln -s "$bitplot" "$tmp/bin/bitplot"
 # Right after make, a bare bitplot is not found, whatever this machine

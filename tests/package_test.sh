@@ -30,8 +30,10 @@ test_name="package_test $part"
 
 # make_deb: the .deb in $tmp, its path in $deb.
 make_deb() {
-  # cpack works out the dependencies with dpkg-shlibdeps.
+  # cpack works out the dependencies with dpkg-shlibdeps, of the files
+  # that file finds to be programs.
   need dpkg-shlibdeps dpkg-dev
+  need file file
   case $sandboxed in
   ON | TRUE | 1) ;;
   *) echo "a build without the sandbox, which cpack refuses to package: skipped"; exit 77 ;;
