@@ -109,6 +109,11 @@ rpm)
   release_only
   need rpmbuild rpm
   need rpmlint rpmlint
+  # rpm keeps a user's database in ~/.rpmdb (Debian's setting), and
+  # rpmlint's spell checker its word lists in ~/.config/enchant: the
+  # test's own HOME keeps them out of the user's.
+  export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config"
+  mkdir "$HOME"
   make_deb
   cpack -G RPM --config "$build/CPackConfig.cmake" -B "$tmp/rpm" > "$tmp/cpack-rpm.log" 2>&1 ||
     { cat "$tmp/cpack-rpm.log"; fail "cpack could not make the RPM"; }
