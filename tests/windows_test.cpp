@@ -14,11 +14,13 @@ namespace {
 // wine and its settings: its server's directory beside the prefix, not in
 // /tmp, where wine would leave it; no debug chatter but the errors of its
 // memory set-up (see run_wine), no Mono or Gecko prompts for a console
-// program, and a UTF-8 locale, in which wine reads the Unix names and
-// arguments it hands to Windows programs.
+// program, no menu entries in the user's HOME, and a UTF-8 locale, in
+// which wine reads the Unix names and arguments it hands to Windows
+// programs.
 const std::string wine = "WINEPREFIX='" BITPLOT_WINE_PREFIX "' TMPDIR='" BITPLOT_WINE_PREFIX
                          "-tmp' WINEDEBUG=-all,err+virtual "
-                         "WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8 wine ";
+                         "WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' "
+                         "LC_ALL=C.UTF-8 wine ";
 
 // Whether wine itself could not start the program, before any of its
 // code ran, as it now and then cannot on a busy machine: the address of

@@ -7,8 +7,10 @@
 # Usage: wine_prefix.sh start|stop PREFIX
 set -eu
 # The server's directory goes beside the prefix: wine leaves it behind,
-# and the tests leave nothing in /tmp.
-export TMPDIR="$2-tmp" LC_ALL=C WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# and the tests leave nothing in /tmp. Its menu builder, which would write
+# the prefix's menu entries and file types into the user's HOME, is off.
+export TMPDIR="$2-tmp" LC_ALL=C WINEPREFIX="$2" WINEDEBUG=-all \
+  WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 case $1 in
 start)
   mkdir -p "$WINEPREFIX" "$TMPDIR"
