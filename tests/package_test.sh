@@ -11,8 +11,10 @@
 #            .deb has Debian's files;
 #   install  a staged install puts the binary, the manual page, NEWS.md
 #            and LICENSE in place, or no LICENSE where LICENSE_DIR is empty.
-# lintian and rpm check release builds only; packages are made of
-# sandboxed builds only.
+# Where each file went is read from the package or the install's own
+# manifest: packagers pass install directories of their own, absolute
+# ones among them. lintian and rpm check release builds only, laid out as
+# packages are (/usr); packages are made of sandboxed builds only.
 # Usage: package_test.sh PART BUILD_DIR SOURCE_DIR PACKAGE_VERSION VERSION
 #        BUILD_TYPE SANDBOXED EPOCH LICENSE_DIR
 set -eu
@@ -53,6 +55,18 @@ release_only() {
   fi
 }
 
+# packaged_layout: skips unless the .deb holds its files where Debian's
+# packages do; a build configured with a packager's own directories
+# (Nix's store, Gentoo's versioned documentation) is no package to ship.
+packaged_layout() {
+  dpkg-deb -c "$deb" | awk '{ print $6 }' > "$tmp/layout"
+  for path in ./usr/bin/bitplot ./usr/share/man/man1/bitplot.1.gz \
+    ./usr/share/doc/bitplot/copyright; do
+    grep -qxF "$path" "$tmp/layout" ||
+      { echo "the build's install directories put ${path#./usr/} elsewhere than in /usr: skipped"; exit 77; }
+  done
+}
+
 case $part in
 deb)
   make_deb
@@ -64,19 +78,27 @@ deb)
   dpkg-deb -f "$deb" Description > "$tmp/description"
   grep -q 'plot(5)' "$tmp/description" || fail "description"
   dpkg-deb -x "$deb" "$tmp/root"
-  root=$tmp/root/usr
-  "$root/bin/bitplot" --version | head -n 1 | grep -q "^bitplot $tool_version\( (git [0-9a-f]*)\)\?$" ||
+  # Each file where the package holds it: in the build's install
+  # directories, /usr/bin and the like unless a packager chose others.
+  program=$(find "$tmp/root" -path '*/bin/bitplot' -type f)
+  manual=$(find "$tmp/root" -path '*/man1/bitplot.1.gz' -type f)
+  changelog=$(find "$tmp/root" -name changelog.gz -type f)
+  for found in "$program" "$manual" "$changelog"; do
+    [ -n "$found" ] && [ "$(echo "$found" | wc -l)" = 1 ] ||
+      fail "the .deb holds not one program, one manual page and one changelog: $program $manual $changelog"
+  done
+  "$program" --version | head -n 1 | grep -q "^bitplot $tool_version\( (git [0-9a-f]*)\)\?$" ||
     fail "--version does not give version $tool_version"
-  [ "$("$root/bin/bitplot" --version | tail -n 1)" = "sandbox: seccomp" ] ||
+  [ "$("$program" --version | tail -n 1)" = "sandbox: seccomp" ] ||
     fail "the packaged binary is not sandboxed"
-  zcat "$root/share/man/man1/bitplot.1.gz" | grep -q "^\.TH BITPLOT 1 .* \"bitplot $tool_version\"" ||
+  zcat "$manual" | grep -q "^\.TH BITPLOT 1 .* \"bitplot $tool_version\"" ||
     fail "the manual page's header does not give version $tool_version"
-  zcat "$root/share/doc/bitplot/changelog.gz" | head -n 1 | grep -q "^bitplot ($version) " ||
+  zcat "$changelog" | head -n 1 | grep -q "^bitplot ($version) " ||
     fail "the changelog's latest entry is not version $version"
-  (cd "$root/share/doc/bitplot" && ls) > "$tmp/docs"
+  (cd "$(dirname "$changelog")" && ls) > "$tmp/docs"
   printf '%s\n' changelog.gz copyright | cmp -s - "$tmp/docs" ||
     { cat "$tmp/docs"; fail "the .deb's documentation is not Debian's changelog.gz and copyright"; }
-  "$root/bin/bitplot" "$src/examples/sun.pbm" > "$tmp/packaged.plot" ||
+  "$program" "$src/examples/sun.pbm" > "$tmp/packaged.plot" ||
     fail "the packaged binary failed"
   "$build/bitplot" "$src/examples/sun.pbm" > "$tmp/built.plot"
   cmp "$tmp/packaged.plot" "$tmp/built.plot" || fail "packaged output differs"
@@ -93,6 +115,7 @@ lintian)
   fi
   need lintian lintian
   make_deb
+  packaged_layout
   # lintian exits 0 when no tag of the levels given to --fail-on was found,
   # and 2 when it could not check the package at all. Its caches of ELF
   # data stay behind in TMPDIR: the test's own, not /tmp.
@@ -115,6 +138,7 @@ rpm)
   export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config"
   mkdir "$HOME"
   make_deb
+  packaged_layout
   cpack -G RPM --config "$build/CPackConfig.cmake" -B "$tmp/rpm" > "$tmp/cpack-rpm.log" 2>&1 ||
     { cat "$tmp/cpack-rpm.log"; fail "cpack could not make the RPM"; }
   rpm=$tmp/rpm/bitplot-$version-1.$(uname -m).rpm
@@ -146,11 +170,22 @@ rpm)
   ;;
 install)
   DESTDIR="$tmp/stage" cmake --install "$build" --prefix /opt/bitplot > /dev/null
-  [ -x "$tmp/stage/opt/bitplot/bin/bitplot" ] || fail "staged install: no binary"
-  [ -f "$tmp/stage/opt/bitplot/share/man/man1/bitplot.1.gz" ] ||
-    fail "staged install: no manual page"
+  # Each file where the install's manifest says it went: in the build's
+  # install directories, under the prefix or absolute, all under DESTDIR.
+  awk -v stage="$tmp/stage" '{ print stage $0 }' "$build/install_manifest.txt" > "$tmp/manifest"
+  # installed PATH: the one file of the install whose path ends in PATH.
+  installed() {
+    grep "/$1\$" "$tmp/manifest" > "$tmp/found" || true
+    [ "$(wc -l < "$tmp/found")" = 1 ] || fail "staged install: not one $1 but: $(cat "$tmp/found")"
+    [ -f "$(cat "$tmp/found")" ] || fail "staged install: no $(cat "$tmp/found")"
+    cat "$tmp/found"
+  }
+  program=$(installed bitplot) && news=$(installed NEWS.md) &&
+    manual=$(installed man1/bitplot.1.gz) || exit 1
+  [ -x "$program" ] || fail "staged install: $program is not executable"
+  "$program" --version > /dev/null || fail "staged install: $program does not run"
   # What a user of any system reads; the Debian files are the .deb's alone.
-  (cd "$tmp/stage/opt/bitplot/share/doc/bitplot" && ls) > "$tmp/docs"
+  (cd "$(dirname "$news")" && ls) > "$tmp/docs"
   printf '%s\n' NEWS.md | cmp -s - "$tmp/docs" ||
     { cat "$tmp/docs"; fail "staged install: the documentation is not NEWS.md"; }
   case $license_dir in
@@ -161,6 +196,9 @@ install)
   find "$tmp/stage" -name LICENSE > "$tmp/licence"
   echo "$licence" | sed '/^$/d' | cmp -s - "$tmp/licence" ||
     { cat "$tmp/licence"; fail "staged install: LICENSE is not in '$license_dir' alone"; }
+  # Those files and nothing else.
+  [ "$(wc -l < "$tmp/manifest")" = $((3 + $(wc -l < "$tmp/licence"))) ] ||
+    { cat "$tmp/manifest"; fail "staged install: files other than these"; }
   echo "staged install: ok"
   ;;
 *)
