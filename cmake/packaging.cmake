@@ -78,13 +78,19 @@ set(CPACK_PACKAGE_VENDOR "bitplot developers")
 # this one owns only its documentation and licence directories.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
   /usr/share/man /usr/share/man/man1 /usr/share/doc /usr/share/licenses)
-set(CPACK_RPM_USER_FILELIST "%doc /usr/share/doc/bitplot/NEWS.md")
-if(NOT BITPLOT_LICENSE_DIR STREQUAL "")
-  if(IS_ABSOLUTE "${BITPLOT_LICENSE_DIR}")
-    set(rpm_license_dir "${BITPLOT_LICENSE_DIR}")
+# The documentation and the licence where the install puts them: under
+# the packages' /usr, or where an absolute directory says.
+function(packaged_dir var dir)
+  if(IS_ABSOLUTE "${dir}")
+    set(${var} "${dir}" PARENT_SCOPE)
   else()
-    set(rpm_license_dir "/usr/${BITPLOT_LICENSE_DIR}")
+    set(${var} "/usr/${dir}" PARENT_SCOPE)
   endif()
+endfunction()
+packaged_dir(rpm_doc_dir "${CMAKE_INSTALL_DOCDIR}")
+set(CPACK_RPM_USER_FILELIST "%doc ${rpm_doc_dir}/NEWS.md")
+if(NOT BITPLOT_LICENSE_DIR STREQUAL "")
+  packaged_dir(rpm_license_dir "${BITPLOT_LICENSE_DIR}")
   list(APPEND CPACK_RPM_USER_FILELIST "%license ${rpm_license_dir}/LICENSE")
 endif()
 # The RPM's changelog is the project's own, the Debian changelog's entries
