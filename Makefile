@@ -25,6 +25,13 @@ export BUILD PREFIX DESTDIR
 # The Debian package of the sanitizer runtime of the clang installed.
 clang_rt = libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev
 
+# $(call suite_note): one line saying that cpack, which builds everything
+# in $(BUILD) before it packages, will build the suite too, where the
+# build's tests are on (a new build's are); make release says it once.
+suite_note = @[ -n "$(SUITE_NOTED)" ] || \
+  grep -qx 'BUILD_TESTING:BOOL=OFF' "$$BUILD/CMakeCache.txt" 2> /dev/null || \
+  echo "make $@: builds the test suite too: cpack builds all of $$BUILD first, and its tests are on (-DBUILD_TESTING=OFF leaves them out)"
+
 # $(call need,PROGRAM,PACKAGE): stop with one line when PROGRAM is missing.
 need = @command -v $(1) > /dev/null 2>&1 || \
   { echo "make $@: $(1) not found: install the Debian package $(2)" >&2; exit 1; }
@@ -80,6 +87,7 @@ uninstall:
 # 022 the bytes are the same whoever makes it.
 deb:
 	$(call need,dpkg-shlibdeps,dpkg-dev)
+	$(call suite_note)
 	cmake -S . -B "$$BUILD" -DBITPLOT_SANDBOX=ON
 	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
 	cd "$$BUILD" && umask 022 && cpack -G DEB
@@ -88,6 +96,7 @@ deb:
 # directory and the package is moved into the build.
 rpm:
 	$(call need,rpmbuild,rpm)
+	$(call suite_note)
 	cmake -S . -B "$$BUILD" -DBITPLOT_SANDBOX=ON
 	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
 	@scratch=$$(mktemp -d) && \
@@ -105,9 +114,10 @@ rpm:
 # The parts run one after another, under -j too: dist, deb and rpm all
 # configure $(BUILD).
 release:
+	$(call suite_note)
 	$(MAKE) dist
-	$(MAKE) deb
-	$(MAKE) rpm
+	$(MAKE) deb SUITE_NOTED=1
+	$(MAKE) rpm SUITE_NOTED=1
 	$(MAKE) windows-zip
 	version=$$(cat "$$BUILD/version") && package=$$(cat "$$BUILD/package-version") && \
 	  rm -rf "$$BUILD/release" && mkdir "$$BUILD/release" && \
