@@ -87,6 +87,7 @@ uninstall:
 # 022 the bytes are the same whoever makes it.
 deb:
 	$(call need,dpkg-shlibdeps,dpkg-dev)
+	$(call need,file,file)
 	$(call suite_note)
 	cmake -S . -B "$$BUILD" -DBITPLOT_SANDBOX=ON
 	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
