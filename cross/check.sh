@@ -22,54 +22,11 @@ for tool in "$arch-linux-gnu-g++" qemu-s390x; do
   fi
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/inputs"
-"$native/make_inputs" "$work/inputs"
-cp "$src/examples/sun.pbm" "$work/inputs/"
-
-# Runs a command inside the inputs, leaving out, err and status in $2.
-capture() {
-  local where=$2
-  mkdir -p "$where"
-  set +e
-  (cd "$work/inputs" && eval "$1") > "$where/out" 2> "$where/err"
-  echo $? > "$where/status"
-  set -e
-}
-
 build=$native/cross-$arch
 cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/$arch-linux-gnu.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
 cmake --build "$build" -j "$jobs" --target bitplot > /dev/null
 
-start=$(date +%s.%N)
-failed=0
-count=0
-emulated="qemu-s390x -L /usr/$arch-linux-gnu '$build/bitplot'"
-for path in "$work"/inputs/*; do
-  name=$(basename "$path")
-  # The random images as operands; the rest from standard input too.
-  ways=("'$name'")
-  case $name in raw-* | plain-*) ;; *) ways+=("< '$name'") ;; esac
-  for way in "${ways[@]}"; do
-    capture "'$native/bitplot' $way" "$work/native"
-    capture "$emulated $way" "$work/$arch"
-    count=$((count + 1))
-    for part in status err out; do
-      if ! difference=$(cd "$work" && cmp "native/$part" "$arch/$part" 2>&1); then
-        echo "cross-check: $arch: bitplot $way: $difference" >&2
-        failed=1
-      fi
-    done
-  done
-done
 # qemu-user has no seccomp: the run goes on unfiltered, and says so.
-version=$(qemu-s390x -L "/usr/$arch-linux-gnu" "$build/bitplot" --version | tail -n 1)
-if [ "$version" != "sandbox: seccomp, but this kernel cannot confine" ]; then
-  echo "cross-check: $arch: --version says '$version' under qemu-user" >&2
-  failed=1
-fi
-awk -v s="$start" -v e="$(date +%s.%N)" -v n="$count" \
-  'BEGIN { printf "cross-check: s390x: %d runs, and as many native, in %.1f s\n", n, e - s }'
-exit $failed
+"$src/cross/compare.sh" "$arch" "$native" "sandbox: seccomp, but this kernel cannot confine" \
+  "qemu-$arch" -L "/usr/$arch-linux-gnu" "$build/bitplot"
