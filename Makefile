@@ -20,7 +20,8 @@ DESTDIR ?=
 export BUILD PREFIX DESTDIR
 
 .PHONY: all check deps windows windows-zip sanitize fuzz bench install uninstall \
-        deb rpm release dist distcheck pictures cross-check boot-check check-i386 clean
+        deb rpm release dist distcheck pictures cross-check boot-check check-i386 \
+        check-musl linux-binary clean
 
 # The Debian package of the sanitizer runtime of the clang installed.
 clang_rt = libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev
@@ -238,6 +239,34 @@ check-i386:
 	cmake --build "$$BUILD-i386" -j $(JOBS)
 	cd "$$BUILD-i386" && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
+# The release's static Linux binary: the tool built against musl with Zig's
+# C++ compiler, which cross/musl-toolchain.sh installs (once) into
+# $(BUILD)-musl/zig, in $(BUILD)-musl, stripped and packed with its manual
+# page in $(BUILD)-musl/bitplot-VERSION-linux-x86_64.tar.gz.
+linux-binary:
+	cross/musl-toolchain.sh "$$BUILD-musl/zig"
+	cmake -S . -B "$$BUILD-musl" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-linux-musl.cmake \
+	  -DBITPLOT_ZIG_DIR="$$(cd "$$BUILD-musl/zig" && pwd)" -DBITPLOT_SANDBOX=ON
+	cmake --build "$$BUILD-musl" -j $(JOBS) --target linux_tarball
+
+# Unpacks the Linux binary's tarball into $(BUILD)-musl/unpacked, its
+# directory's name in $$name, for the checks to run what users get.
+unpack_linux_binary = name=bitplot-$$(cat "$$BUILD-musl/version")-linux-x86_64 && \
+  rm -rf "$$BUILD-musl/unpacked" && mkdir "$$BUILD-musl/unpacked" && \
+  tar -xzf "$$BUILD-musl/$$name.tar.gz" -C "$$BUILD-musl/unpacked"
+
+# The sandbox, command-line, failure, decoder and stream suites of the musl
+# build, run natively; then the stripped program from the release's
+# tarball converts the cross-check's inputs as the native build does.
+check-musl: all linux-binary
+	cmake -S . -B "$$BUILD-musl" -DBUILD_TESTING=ON
+	cmake --build "$$BUILD-musl" -j $(JOBS)
+	cd "$$BUILD-musl" && ctest --no-tests=error --output-on-failure -j $(JOBS) \
+	  -R '^(sandbox|cli|failure|pbm_decode|plot_stream)_test[.]'
+	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
+	$(unpack_linux_binary) && \
+	  cross/compare.sh musl "$$BUILD" "sandbox: seccomp" "$$BUILD-musl/unpacked/$$name/bitplot"
+
 # The tool built for s390x, run under qemu-user against the native build on
 # the same inputs; the build lives inside $(BUILD).
 cross-check: all
@@ -252,4 +281,4 @@ boot-check: all
 
 clean:
 	rm -rf "$$BUILD" "$$BUILD-sanitize" "$$BUILD-fuzz" \
-	  "$$BUILD-nogtest" "$$BUILD-i386" "$$BUILD-nosandbox"
+	  "$$BUILD-nogtest" "$$BUILD-i386" "$$BUILD-nosandbox" "$$BUILD-musl"

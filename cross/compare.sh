@@ -22,6 +22,8 @@ expected=${3:?$usage}
 shift 3
 [ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
 other=("$@")
+# The runs are made among the inputs: a relative path is the caller's.
+case ${other[0]} in /*) ;; */*) other[0]=$PWD/${other[0]} ;; esac
 src=$(cd "$(dirname "$0")/.." && pwd)
 
 work=$(mktemp -d)

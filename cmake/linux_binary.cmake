@@ -1,0 +1,24 @@
+# SPDX-License-Identifier: MIT
+# The release's Linux binary, in a sandboxed musl build
+# (cmake/x86_64-linux-musl.cmake), which links everything in statically:
+# target linux_tarball, made by make linux-binary, packs
+# bitplot-VERSION-linux-ARCH.tar.gz with the program stripped, the manual
+# page, the licence and a README for whoever unpacks it. Any other build
+# has no such target: its program needs the C library it was built
+# against.
+if(NOT CMAKE_CXX_COMPILER_TARGET MATCHES "-linux-musl$" OR NOT BITPLOT_SANDBOX_BUILT
+   OR NOT CMAKE_STRIP)
+  return()
+endif()
+set(linux_tarball
+  "${PROJECT_BINARY_DIR}/bitplot-${BITPLOT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}.tar.gz")
+add_custom_command(
+  OUTPUT "${linux_tarball}"
+  COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
+          "-DBINARY_DIR=${PROJECT_BINARY_DIR}" "-DSTRIP=${CMAKE_STRIP}"
+          "-DEPOCH=${BITPLOT_EPOCH}" "-DARCHIVE=${linux_tarball}"
+          -P "${PROJECT_SOURCE_DIR}/cmake/linux_tarball.cmake"
+  DEPENDS bitplot "${PROJECT_BINARY_DIR}/bitplot.1" LICENSE packaging/README-linux.txt
+          cmake/linux_tarball.cmake
+  VERBATIM)
+add_custom_target(linux_tarball DEPENDS "${linux_tarball}")

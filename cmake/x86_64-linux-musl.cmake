@@ -1,0 +1,6 @@
+# SPDX-License-Identifier: MIT
+# x86-64 Linux against musl, with Zig 0.11's C++ compiler (clang, libc++
+# and musl, linked statically), which cross/musl-toolchain.sh installs
+# into BITPLOT_ZIG_DIR. make check-musl and make linux-binary use it.
+set(BITPLOT_MUSL_ARCH x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-musl.cmake)
