@@ -114,18 +114,21 @@ rpm:
 # sha256sum -c SHA256SUMS verifies, listed in the C locale's order whatever
 # the shell and its locale.
 # The parts run one after another, under -j too: dist, deb and rpm all
-# configure $(BUILD).
+# configure $(BUILD). The Linux binary is the musl build's, in
+# $(BUILD)-musl.
 release:
 	$(call suite_note)
 	$(MAKE) dist
 	$(MAKE) deb SUITE_NOTED=1
 	$(MAKE) rpm SUITE_NOTED=1
 	$(MAKE) windows-zip
+	$(MAKE) linux-binary
 	version=$$(cat "$$BUILD/version") && package=$$(cat "$$BUILD/package-version") && \
 	  rm -rf "$$BUILD/release" && mkdir "$$BUILD/release" && \
 	  cp "$$BUILD/bitplot-$$version.tar.gz" "$$BUILD"/bitplot_$${package}_*.deb \
 	    "$$BUILD"/bitplot-$$package-1.*.rpm \
-	    "$$BUILD/windows/bitplot-$$version-windows.zip" "$$BUILD/release/"
+	    "$$BUILD/windows/bitplot-$$version-windows.zip" \
+	    "$$BUILD-musl/bitplot-$$version-linux-x86_64.tar.gz" "$$BUILD/release/"
 	cd "$$BUILD/release" && files=$$(LC_ALL=C ls) && \
 	  LC_ALL=C sha256sum $$files > SHA256SUMS && sha256sum -c SHA256SUMS
 
