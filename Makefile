@@ -21,7 +21,7 @@ export BUILD PREFIX DESTDIR
 
 .PHONY: all check deps windows windows-zip sanitize fuzz bench install uninstall \
         deb rpm release dist distcheck pictures cross-check boot-check check-i386 \
-        check-musl linux-binary clean
+        check-musl check-debian11 linux-binary clean
 
 # The Debian package of the sanitizer runtime of the clang installed.
 clang_rt = libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev
@@ -269,6 +269,13 @@ check-musl: all linux-binary
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
 	$(unpack_linux_binary) && \
 	  cross/compare.sh musl "$$BUILD" "sandbox: seccomp" "$$BUILD-musl/unpacked/$$name/bitplot"
+
+# The tool built against Debian 11's glibc 2.31 in a debootstrapped sysroot,
+# and it and the release's static binary converting inside the filter in
+# that Debian 11 as the native build does; as root.
+check-debian11: all linux-binary
+	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
+	$(unpack_linux_binary) && cross/debian11.sh "$$BUILD" "$$BUILD-musl/unpacked/$$name/bitplot"
 
 # The tool built for s390x, run under qemu-user against the native build on
 # the same inputs; the build lives inside $(BUILD).
