@@ -20,7 +20,8 @@
 # libraries the 32-bit x86 suite; debootstrap the fresh-machine check; the
 # arm64, armhf, ppc64el and riscv64 cross compilers, qemu-system and cpio
 # the boots of other architectures' kernels; strace the sandbox suite's
-# look at a run's calls.
+# look at a run's calls; libgoogle-perftools4 the run under the tcmalloc
+# debugging allocator.
 set -eu
 packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
   groff-base man-db binutils g++-mingw-w64-x86-64 wine clang
@@ -29,7 +30,7 @@ packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
   g++-i686-linux-gnu qemu-user debootstrap g++-aarch64-linux-gnu
   g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
   g++-riscv64-linux-gnu qemu-system-arm qemu-system-ppc qemu-system-misc
-  cpio strace"
+  cpio strace libgoogle-perftools4"
 i386_packages="libseccomp-dev:i386 libgtest-dev:i386 libstdc++6:i386"
 
 [ "$(id -u)" = 0 ] || { echo "install-deps: run as root: the packages are the system's" >&2; exit 1; }
