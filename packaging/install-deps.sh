@@ -21,7 +21,8 @@
 # arm64, armhf, ppc64el and riscv64 cross compilers, qemu-system and cpio
 # the boots of other architectures' kernels; strace the sandbox suite's
 # look at a run's calls; libgoogle-perftools4 the run under the tcmalloc
-# debugging allocator.
+# debugging allocator; npm, where no npm is at hand, fetches the musl
+# builds' compiler.
 set -eu
 packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
   groff-base man-db binutils g++-mingw-w64-x86-64 wine clang
@@ -58,6 +59,8 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 # shellcheck disable=SC2086
 install $i386_packages
+# Debian's npm, unless another one (a Node.js distribution's) is installed.
+command -v npm > /dev/null || install npm
 # The sanitizers' runtime of whichever clang that installed, and the
 # archiver of its LTO objects, for a clang Release build.
 clang_major=$(clang++ -dumpversion | cut -d. -f1)
