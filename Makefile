@@ -284,7 +284,8 @@ cross-check: all
 	cross/check.sh "$$BUILD"
 
 # Debian's own kernels of arm64, armhf, ppc64el, s390x and riscv64 booted under
-# qemu-system, converting and refusing hostile calls inside the sandbox.
+# qemu-system, converting and refusing hostile calls inside the sandbox; the
+# arm64 one a second time with a musl build.
 boot-check: all
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs boot_init
 	cross/boot.sh "$$BUILD"

@@ -4,3 +4,5 @@
 # into BITPLOT_ZIG_DIR. make check-musl and make linux-binary use it.
 set(BITPLOT_MUSL_ARCH x86_64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-musl.cmake)
+# An x86-64 kernel runs x86-64 musl programs directly.
+set(CMAKE_CROSSCOMPILING_EMULATOR "")

@@ -6,7 +6,9 @@
 # cross-check's inputs. Inside, every input is converted under the
 # kernel's real seccomp, the calls a hijacked decoder would try are made
 # inside the tool's filter, and the filter's program is checked against
-# its rule table. The conversions must equal the native build's; each
+# its rule table. arm64-musl is the arm64 kernel again, with the tool and
+# the init built against musl by Zig's C++ compiler (cross/musl-toolchain.sh,
+# in NATIVE_BUILD_DIR-musl/zig). The conversions must equal the native build's; each
 # hostile call must be refused (on s390x mappings of the input are
 # allowed, as the manual page says), and no descriptor but the input can
 # be mapped.
@@ -22,30 +24,33 @@ shift
 src=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2> /dev/null || echo 2)
 archs=("$@")
-[ ${#archs[@]} -gt 0 ] || archs=(arm64 armhf ppc64el s390x riscv64)
+[ ${#archs[@]} -gt 0 ] || archs=(arm64 arm64-musl armhf ppc64el s390x riscv64)
 
 # ARCH: compiler triplet, kernel package, qemu, machine, console.
-declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf
+declare -A triplet=([arm64]=aarch64-linux-gnu [arm64-musl]=aarch64-linux-musl [armhf]=arm-linux-gnueabihf
   [ppc64el]=powerpc64le-linux-gnu [s390x]=s390x-linux-gnu [riscv64]=riscv64-linux-gnu)
-declare -A kernel_package=([arm64]=linux-image-arm64 [armhf]=linux-image-armmp
+declare -A kernel_package=([arm64]=linux-image-arm64 [arm64-musl]=linux-image-arm64 [armhf]=linux-image-armmp
   [ppc64el]=linux-image-powerpc64le [s390x]=linux-image-s390x [riscv64]=linux-image-riscv64)
 declare -A qemu=([arm64]="qemu-system-aarch64 -M virt -cpu cortex-a57"
+  [arm64-musl]="qemu-system-aarch64 -M virt -cpu cortex-a57"
   [armhf]="qemu-system-arm -M virt" [ppc64el]="qemu-system-ppc64 -M pseries -cpu power9 -vga none"
   [s390x]="qemu-system-s390x -M s390-ccw-virtio" [riscv64]="qemu-system-riscv64 -M virt -bios default")
-declare -A console=([arm64]=ttyAMA0 [armhf]=ttyAMA0 [ppc64el]=hvc0 [s390x]=ttysclp0
+declare -A console=([arm64]=ttyAMA0 [arm64-musl]=ttyAMA0 [armhf]=ttyAMA0 [ppc64el]=hvc0 [s390x]=ttysclp0
   [riscv64]=ttyS0)
 # The Debian release whose archive has the architecture, where the
 # machine's own does not.
 declare -A release=([riscv64]=trixie)
 # The Debian package of each qemu, where its name is not the machine's.
-declare -A qemu_package=([arm64]=qemu-system-arm [armhf]=qemu-system-arm
+declare -A qemu_package=([arm64]=qemu-system-arm [arm64-musl]=qemu-system-arm [armhf]=qemu-system-arm
   [ppc64el]=qemu-system-ppc [s390x]=qemu-system-misc [riscv64]=qemu-system-misc)
 
 # Every tool first, so that a missing one stops the check in one line
 # that names its package, not in a cross build's configure error.
 for arch in "${archs[@]}"; do
   [ -n "${triplet[$arch]:-}" ] || { echo "boot-check: $arch: not one of ${!triplet[*]}" >&2; exit 1; }
-  for tool in "${triplet[$arch]}-g++:g++-${triplet[$arch]}" \
+  compiler="${triplet[$arch]}-g++:g++-${triplet[$arch]}"
+  [[ $arch != *-musl ]] || compiler=npm:npm
+  for tool in "$compiler" \
     "${qemu[$arch]%% *}:${qemu_package[$arch]}" cpio:cpio; do
     command -v "${tool%%:*}" > /dev/null ||
       { echo "boot-check: ${tool%%:*} not found: install the Debian package ${tool#*:}" >&2; exit 1; }
@@ -122,21 +127,31 @@ for arch in "${archs[@]}"; do
   start=$(date +%s)
   t=${triplet[$arch]}
   build=$native/boot-$arch
-  # The tool and the init, static, so that the initramfs needs no library.
-  cmake -S "$src" -B "$build" -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_CXX_COMPILER="$t-g++" \
-    -DCMAKE_SYSTEM_PROCESSOR="${t%%-*}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DBITPLOT_SANDBOX=ON -DCMAKE_EXE_LINKER_FLAGS=-static > "$work/$arch-cmake.log" ||
+  # The Debian architecture whose kernel boots it.
+  debian=${arch%-musl}
+  # The tool and the init, static, so that the initramfs needs no library
+  # (musl's are static as they come).
+  if [[ $arch == *-musl ]]; then
+    "$src/cross/musl-toolchain.sh" "$native-musl/zig" > /dev/null
+    target=(-DCMAKE_TOOLCHAIN_FILE="$src/cmake/${t%%-*}-linux-musl.cmake"
+      -DBITPLOT_ZIG_DIR="$native-musl/zig")
+  else
+    target=(-DCMAKE_SYSTEM_NAME=Linux -DCMAKE_CXX_COMPILER="$t-g++"
+      -DCMAKE_SYSTEM_PROCESSOR="${t%%-*}" -DCMAKE_EXE_LINKER_FLAGS=-static)
+  fi
+  cmake -S "$src" -B "$build" "${target[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DBITPLOT_SANDBOX=ON > "$work/$arch-cmake.log" ||
     { cat "$work/$arch-cmake.log"; exit 1; }
   cmake --build "$build" -j "$jobs" --target bitplot boot_init > /dev/null
 
-  apt_for "$arch"
+  apt_for "$debian"
   apt-get "${opts[@]}" -q update > "$work/$arch-apt.log" 2>&1 ||
     { tail -n 5 "$work/$arch-apt.log"; exit 1; }
   image=$(apt-cache "${opts[@]}" depends "${kernel_package[$arch]}" | sed -n 's/^  Depends: \(linux-image-.*\)$/\1/p' | head -n 1)
-  (cd "$work" && apt-get "${opts[@]}" -q download "$image:$arch" > /dev/null)
+  (cd "$work" && apt-get "${opts[@]}" -q download "$image:$debian" > /dev/null)
   mkdir "$work/kernel-$arch"
-  dpkg-deb -x "$work"/linux-image-*_"$arch".deb "$work/kernel-$arch"
-  rm -f "$work"/linux-image-*_"$arch".deb
+  dpkg-deb -x "$work"/linux-image-*_"$debian".deb "$work/kernel-$arch"
+  rm -f "$work"/linux-image-*_"$debian".deb
   kernel=$(find "$work/kernel-$arch/boot" -name 'vmlinu[xz]-*' | head -n 1)
 
   root=$work/root-$arch
@@ -160,7 +175,7 @@ for arch in "${archs[@]}"; do
   elif ! diff "$work/want" "$work/$arch.got" > "$work/$arch.diff"; then
     verdict="conversions differ from the native build's"
     head -n 20 "$work/$arch.diff"
-  elif ! probes "$arch" | diff - "$work/$arch.probes"; then
+  elif ! probes "$debian" | diff - "$work/$arch.probes"; then
     verdict="a hostile call was not refused"
   elif ! grep -Eqx 'filter: [0-9]+ cases, 0 wrong' "$work/$arch.lines"; then
     verdict="the filter's program differs from its rules"
