@@ -157,6 +157,10 @@ TEST(Cli, NamesInMessagesAreShownSafely) {
       {"no-break space, emoji", "\xc2\xa0\xf0\x9f\x98\x80", "\xc2\xa0\xf0\x9f\x98\x80"},
       {"Latin-1", "caf\xe9", "caf\xe9"},
   };
+  // Made once, not in place in the table below: gcc 14's link-time
+  // optimisation sees an overflow there that is not.
+  const std::string link_command = "ln -sf " + bitplot_command() +
+                                   " \"$(cat name)\" && \"./$(cat name)\" nosuch.pbm";
   for (const auto& n : names) {
     // The name reaches the shell through a file, so that no quoting of
     // ours stands between it and the program.
@@ -170,8 +174,7 @@ TEST(Cli, NamesInMessagesAreShownSafely) {
         {bitplot("\"-$(cat name)\""),
          "bitplot: unknown option '-" + n.shown +
              "'\nusage: bitplot [pbmfile]\n"},
-        {"ln -sf " + bitplot_command() + " \"$(cat name)\" && "
-         "\"./$(cat name)\" nosuch.pbm",
+        {link_command,
          n.shown + ": nosuch.pbm: No such file or directory\n"},
     };
     for (const auto& use : uses) {
