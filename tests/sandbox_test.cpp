@@ -288,8 +288,8 @@ TEST(Sandbox, TheFilterLoadsWithNoMemoryLeft) {
 TEST(Sandbox, EveryAllocationThatFailsEndsInOneLineOrAFilteredRun) {
   SKIP_WITHOUT_SANDBOX();
 #if !defined(BITPLOT_FAIL_ALLOC)
-  GTEST_SKIP() << "no allocator shim in this build (sanitizers, or a C library other than "
-                  "glibc, whose allocator it wraps)";
+  GTEST_SKIP() << "no allocator shim in this build (sanitizers, a static link, or a C "
+                  "library other than glibc, whose allocator it wraps)";
 #else
   if (!is_dynamic(BITPLOT_PATH))
     GTEST_SKIP() << "the program is static: no library can be preloaded into it";
