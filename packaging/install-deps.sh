@@ -20,7 +20,7 @@
 # libraries the 32-bit x86 suite; debootstrap the fresh-machine check; the
 # arm64, armhf, ppc64el and riscv64 cross compilers, qemu-system and cpio
 # the boots of other architectures' kernels; strace the sandbox suite's
-# look at a run's calls; libgoogle-perftools4 the run under the tcmalloc
+# look at a run's calls; libtcmalloc-minimal4 the run under the tcmalloc
 # debugging allocator; npm, where no npm is at hand, fetches the musl
 # builds' compiler.
 set -eu
@@ -31,7 +31,7 @@ packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
   g++-i686-linux-gnu qemu-user debootstrap g++-aarch64-linux-gnu
   g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
   g++-riscv64-linux-gnu qemu-system-arm qemu-system-ppc qemu-system-misc
-  cpio strace libgoogle-perftools4"
+  cpio strace libtcmalloc-minimal4"
 i386_packages="libseccomp-dev:i386 libgtest-dev:i386 libstdc++6:i386"
 
 [ "$(id -u)" = 0 ] || { echo "install-deps: run as root: the packages are the system's" >&2; exit 1; }
