@@ -114,8 +114,7 @@ rpm:
 # sha256sum -c SHA256SUMS verifies, listed in the C locale's order whatever
 # the shell and its locale.
 # The parts run one after another, under -j too: dist, deb and rpm all
-# configure $(BUILD). The Linux binary is the musl build's, in
-# $(BUILD)-musl.
+# configure $(BUILD). The Linux programs are linux-binary's.
 release:
 	$(call suite_note)
 	$(MAKE) dist
@@ -127,8 +126,11 @@ release:
 	  rm -rf "$$BUILD/release" && mkdir "$$BUILD/release" && \
 	  cp "$$BUILD/bitplot-$$version.tar.gz" "$$BUILD"/bitplot_$${package}_*.deb \
 	    "$$BUILD"/bitplot-$$package-1.*.rpm \
-	    "$$BUILD/windows/bitplot-$$version-windows.zip" \
-	    "$$BUILD-musl/bitplot-$$version-linux-x86_64.tar.gz" "$$BUILD/release/"
+	    "$$BUILD/windows/bitplot-$$version-windows.zip" "$$BUILD/release/" && \
+	  for pair in $(linux_machines); do \
+	    machine=$${pair%%:*} && $(linux_dir) && \
+	    cp "$$dir/bitplot-$$version-linux-$$machine.tar.gz" "$$BUILD/release/" || exit 1; \
+	  done
 	cd "$$BUILD/release" && files=$$(LC_ALL=C ls) && \
 	  LC_ALL=C sha256sum $$files > SHA256SUMS && sha256sum -c SHA256SUMS
 
@@ -242,40 +244,63 @@ check-i386:
 	cmake --build "$$BUILD-i386" -j $(JOBS)
 	cd "$$BUILD-i386" && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
-# The release's static Linux binary: the tool built against musl with Zig's
-# C++ compiler, which cross/musl-toolchain.sh installs (once) into
-# $(BUILD)-musl/zig, in $(BUILD)-musl, stripped and packed with its manual
-# page in $(BUILD)-musl/bitplot-VERSION-linux-x86_64.tar.gz.
+# The release's static Linux programs, one for each machine below: uname
+# -m's name of it, which names its tarball, and the toolchain file in
+# cmake/ that builds for it. All but s390x's are musl builds with Zig's
+# C++ compiler, which cross/musl-toolchain.sh installs (once, for all of
+# them) into $(BUILD)-musl/zig; Zig cannot link for s390x, whose program
+# is linked statically against glibc by Debian's cross compiler. x86-64's
+# is built in $(BUILD)-musl, each other in $(BUILD)-linux-MACHINE, and
+# packed stripped with its manual page there, in
+# bitplot-VERSION-linux-MACHINE.tar.gz.
+linux_machines = x86_64:x86_64-linux-musl i686:x86-linux-musl aarch64:aarch64-linux-musl \
+  armv7l:arm-linux-musleabihf ppc64le:powerpc64le-linux-musl riscv64:riscv64-linux-musl \
+  s390x:s390x-linux-gnu-static
+
+# Sets $$dir to the build directory of the machine in $$machine.
+linux_dir = dir="$$BUILD-linux-$$machine" && { [ "$$machine" != x86_64 ] || dir="$$BUILD-musl"; }
+
 linux-binary:
+	$(call need,llvm-strip,llvm)
+	$(call need,s390x-linux-gnu-g++,g++-s390x-linux-gnu)
 	cross/musl-toolchain.sh "$$BUILD-musl/zig"
-	cmake -S . -B "$$BUILD-musl" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-linux-musl.cmake \
-	  -DBITPLOT_ZIG_DIR="$$(cd "$$BUILD-musl/zig" && pwd)" -DBITPLOT_SANDBOX=ON
-	cmake --build "$$BUILD-musl" -j $(JOBS) --target linux_tarball
+	zig=$$(cd "$$BUILD-musl/zig" && pwd) && \
+	for pair in $(linux_machines); do \
+	  machine=$${pair%%:*} && toolchain=$${pair#*:} && $(linux_dir) && \
+	  case $$toolchain in *-musl*) with_zig=-DBITPLOT_ZIG_DIR="$$zig";; *) with_zig=;; esac && \
+	  cmake -S . -B "$$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/$$toolchain.cmake $$with_zig \
+	    -DBITPLOT_SANDBOX=ON && \
+	  cmake --build "$$dir" -j $(JOBS) --target linux_tarball || exit 1; \
+	done
 
-# Unpacks the Linux binary's tarball into $(BUILD)-musl/unpacked, its
-# directory's name in $$name, for the checks to run what users get.
-unpack_linux_binary = name=bitplot-$$(cat "$$BUILD-musl/version")-linux-x86_64 && \
-  rm -rf "$$BUILD-musl/unpacked" && mkdir "$$BUILD-musl/unpacked" && \
-  tar -xzf "$$BUILD-musl/$$name.tar.gz" -C "$$BUILD-musl/unpacked"
+# Unpacks the Linux binary's tarball of the machine in $$machine into
+# its build's unpacked/, the program's path in $$program, for the checks
+# to run what users get.
+unpack_linux_binary = $(linux_dir) && name=bitplot-$$(cat "$$dir/version")-linux-$$machine && \
+  rm -rf "$$dir/unpacked" && mkdir "$$dir/unpacked" && \
+  tar -xzf "$$dir/$$name.tar.gz" -C "$$dir/unpacked" && program=$$dir/unpacked/$$name/bitplot
 
-# The sandbox, command-line, failure, decoder and stream suites of the musl
-# build, run natively; then the stripped program from the release's
-# tarball converts the cross-check's inputs as the native build does.
+# The sandbox, command-line, failure, decoder and stream suites of the
+# x86-64 and the i386 musl builds, run natively; then the stripped
+# programs from the release's tarballs convert the cross-check's inputs
+# as the native build does.
 check-musl: all linux-binary
-	cmake -S . -B "$$BUILD-musl" -DBUILD_TESTING=ON
-	cmake --build "$$BUILD-musl" -j $(JOBS)
-	cd "$$BUILD-musl" && ctest --no-tests=error --output-on-failure -j $(JOBS) \
-	  -R '^(sandbox|cli|failure|pbm_decode|plot_stream)_test[.]'
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
-	$(unpack_linux_binary) && \
-	  cross/compare.sh musl "$$BUILD" "sandbox: seccomp" "$$BUILD-musl/unpacked/$$name/bitplot"
+	for machine in x86_64 i686; do \
+	  $(linux_dir) && cmake -S . -B "$$dir" -DBUILD_TESTING=ON > /dev/null && \
+	  cmake --build "$$dir" -j $(JOBS) && \
+	  (cd "$$dir" && ctest --no-tests=error --output-on-failure -j $(JOBS) \
+	    -R '^(sandbox|cli|failure|pbm_decode|plot_stream)_test[.]') && \
+	  $(unpack_linux_binary) && \
+	  cross/compare.sh "musl $$machine" "$$BUILD" "sandbox: seccomp" "$$program" || exit 1; \
+	done
 
 # The tool built against Debian 11's glibc 2.31 in a debootstrapped sysroot,
 # and it and the release's static binary converting inside the filter in
 # that Debian 11 as the native build does; as root.
 check-debian11: all linux-binary
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
-	$(unpack_linux_binary) && cross/debian11.sh "$$BUILD" "$$BUILD-musl/unpacked/$$name/bitplot"
+	machine=x86_64 && $(unpack_linux_binary) && cross/debian11.sh "$$BUILD" "$$program"
 
 # The tool built for s390x, run under qemu-user against the native build on
 # the same inputs; the build lives inside $(BUILD).
@@ -292,4 +317,5 @@ boot-check: all
 
 clean:
 	rm -rf "$$BUILD" "$$BUILD-sanitize" "$$BUILD-fuzz" \
-	  "$$BUILD-nogtest" "$$BUILD-i386" "$$BUILD-nosandbox" "$$BUILD-musl"
+	  "$$BUILD-nogtest" "$$BUILD-i386" "$$BUILD-nosandbox" "$$BUILD-musl" \
+	  "$$BUILD"-linux-*

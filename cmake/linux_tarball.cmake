@@ -5,7 +5,9 @@
 # fixed mode and the release's time, in name order, and gzip stores no
 # name or time, so the bytes depend on the sources alone. Run with
 # cmake -P and -D for each of SOURCE_DIR, BINARY_DIR, STRIP, EPOCH (the
-# release time, seconds since 1970) and ARCHIVE. Written aside first: a
+# release time, seconds since 1970), ARCHIVE, MACHINE (uname -m's name of
+# the architecture) and LIBC (the C library linked in), the last two for
+# the README. Written aside first: a
 # failure leaves no tarball.
 get_filename_component(name "${ARCHIVE}" NAME)
 string(REGEX REPLACE "[.]tar[.]gz$" "" name "${name}")
@@ -14,7 +16,7 @@ file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${stage}/${name}")
 configure_file("${BINARY_DIR}/bitplot.1" "${stage}/${name}/bitplot.1" COPYONLY)
 configure_file("${SOURCE_DIR}/LICENSE" "${stage}/${name}/LICENSE" COPYONLY)
-configure_file("${SOURCE_DIR}/packaging/README-linux.txt" "${stage}/${name}/README" COPYONLY)
+configure_file("${SOURCE_DIR}/packaging/README-linux.txt" "${stage}/${name}/README" @ONLY)
 execute_process(COMMAND "${STRIP}" --strip-all -o "${stage}/${name}/bitplot" "${BINARY_DIR}/bitplot"
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
