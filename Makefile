@@ -21,7 +21,7 @@ export BUILD PREFIX DESTDIR
 
 .PHONY: all check deps windows windows-zip sanitize fuzz bench install uninstall \
         deb rpm release dist distcheck pictures cross-check boot-check check-i386 \
-        check-musl check-debian11 linux-binary clean
+        check-musl check-debian11 linux-binary macos clean
 
 # The Debian package of the sanitizer runtime of the clang installed.
 clang_rt = libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev
@@ -273,6 +273,21 @@ linux-binary:
 	  cmake --build "$$dir" -j $(JOBS) --target linux_tarball || exit 1; \
 	done
 
+# The tool built for macOS on x86-64 and on arm64 with Zig's C++ compiler
+# (the musl builds' one, in $(BUILD)-musl/zig), in $(BUILD)-macos-x86_64
+# and $(BUILD)-macos-arm64, where any compiler or CMake warning fails the
+# build. Nothing here can run the programs: this proves the sources build
+# for macOS, no more.
+macos:
+	cross/musl-toolchain.sh "$$BUILD-musl/zig"
+	zig=$$(cd "$$BUILD-musl/zig" && pwd) && \
+	for machine in x86_64:x86_64 arm64:aarch64; do \
+	  dir="$$BUILD-macos-$${machine%%:*}" && \
+	  cmake -S . -B "$$dir" -Werror=dev -DCMAKE_TOOLCHAIN_FILE=cmake/$${machine#*:}-macos.cmake \
+	    -DBITPLOT_ZIG_DIR="$$zig" -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON && \
+	  cmake --build "$$dir" -j $(JOBS) --target bitplot || exit 1; \
+	done
+
 # Unpacks the Linux binary's tarball of the machine in $$machine into
 # its build's unpacked/, the program's path in $$program, for the checks
 # to run what users get.
@@ -318,4 +333,4 @@ boot-check: all
 clean:
 	rm -rf "$$BUILD" "$$BUILD-sanitize" "$$BUILD-fuzz" \
 	  "$$BUILD-nogtest" "$$BUILD-i386" "$$BUILD-nosandbox" "$$BUILD-musl" \
-	  "$$BUILD"-linux-*
+	  "$$BUILD"-linux-* "$$BUILD"-macos-*
