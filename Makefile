@@ -324,9 +324,9 @@ cross-check: all
 	cross/check.sh "$$BUILD"
 
 # Debian's own kernels of arm64, armhf, ppc64el, s390x and riscv64 booted under
-# qemu-system, converting and refusing hostile calls inside the sandbox; the
-# arm64 one a second time with a musl build.
-boot-check: all
+# qemu-system, converting and refusing hostile calls inside the sandbox:
+# glibc cross builds, and the release's static programs of linux-binary.
+boot-check: all linux-binary
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs boot_init
 	cross/boot.sh "$$BUILD"
 

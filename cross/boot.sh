@@ -2,13 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Boots Debian's own kernels of arm64, armhf, ppc64el, s390x and riscv64
 # under qemu-system, each with a tiny initramfs: cross/boot_init as its
-# init, the tool cross-built with the sandbox required, and the
-# cross-check's inputs. Inside, every input is converted under the
-# kernel's real seccomp, the calls a hijacked decoder would try are made
-# inside the tool's filter, and the filter's program is checked against
-# its rule table. arm64-musl is the arm64 kernel again, with the tool and
-# the init built against musl by Zig's C++ compiler (cross/musl-toolchain.sh,
-# in NATIVE_BUILD_DIR-musl/zig). The conversions must equal the native build's; each
+# init, the tool built with the sandbox required, and the cross-check's
+# inputs. Inside, every input is converted under the kernel's real
+# seccomp, the calls a hijacked decoder would try are made inside the
+# tool's filter, and the filter's program is checked against its rule
+# table. arm64, armhf, ppc64el and riscv64 boot the tool cross-built
+# against glibc; ARCH-musl boots that kernel again with the release's
+# static musl program, and s390x the release's static glibc one, each
+# taken from its tarball (make linux-binary, whose builds in
+# NATIVE_BUILD_DIR-linux-MACHINE make the init too, with the same
+# compiler). The conversions must equal the native build's; each
 # hostile call must be refused (on s390x mappings of the input are
 # allowed, as the manual page says), and no descriptor but the input can
 # be mapped.
@@ -24,34 +27,40 @@ shift
 src=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2> /dev/null || echo 2)
 archs=("$@")
-[ ${#archs[@]} -gt 0 ] || archs=(arm64 arm64-musl armhf ppc64el s390x riscv64)
+[ ${#archs[@]} -gt 0 ] ||
+  archs=(arm64 arm64-musl armhf armhf-musl ppc64el ppc64el-musl s390x riscv64 riscv64-musl)
 
-# ARCH: compiler triplet, kernel package, qemu, machine, console.
-declare -A triplet=([arm64]=aarch64-linux-gnu [arm64-musl]=aarch64-linux-musl [armhf]=arm-linux-gnueabihf
-  [ppc64el]=powerpc64le-linux-gnu [s390x]=s390x-linux-gnu [riscv64]=riscv64-linux-gnu)
-declare -A kernel_package=([arm64]=linux-image-arm64 [arm64-musl]=linux-image-arm64 [armhf]=linux-image-armmp
+# ARCH: compiler triplet of a glibc cross build, or uname -m's name of a
+# release program; kernel package, qemu, machine, console.
+declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf
+  [ppc64el]=powerpc64le-linux-gnu [riscv64]=riscv64-linux-gnu)
+declare -A machine=([arm64-musl]=aarch64 [armhf-musl]=armv7l [ppc64el-musl]=ppc64le
+  [riscv64-musl]=riscv64 [s390x]=s390x)
+declare -A kernel_package=([arm64]=linux-image-arm64 [armhf]=linux-image-armmp
   [ppc64el]=linux-image-powerpc64le [s390x]=linux-image-s390x [riscv64]=linux-image-riscv64)
 declare -A qemu=([arm64]="qemu-system-aarch64 -M virt -cpu cortex-a57"
-  [arm64-musl]="qemu-system-aarch64 -M virt -cpu cortex-a57"
   [armhf]="qemu-system-arm -M virt" [ppc64el]="qemu-system-ppc64 -M pseries -cpu power9 -vga none"
   [s390x]="qemu-system-s390x -M s390-ccw-virtio" [riscv64]="qemu-system-riscv64 -M virt -bios default")
-declare -A console=([arm64]=ttyAMA0 [arm64-musl]=ttyAMA0 [armhf]=ttyAMA0 [ppc64el]=hvc0 [s390x]=ttysclp0
+declare -A console=([arm64]=ttyAMA0 [armhf]=ttyAMA0 [ppc64el]=hvc0 [s390x]=ttysclp0
   [riscv64]=ttyS0)
 # The Debian release whose archive has the architecture, where the
 # machine's own does not.
 declare -A release=([riscv64]=trixie)
 # The Debian package of each qemu, where its name is not the machine's.
-declare -A qemu_package=([arm64]=qemu-system-arm [arm64-musl]=qemu-system-arm [armhf]=qemu-system-arm
+declare -A qemu_package=([arm64]=qemu-system-arm [armhf]=qemu-system-arm
   [ppc64el]=qemu-system-ppc [s390x]=qemu-system-misc [riscv64]=qemu-system-misc)
 
 # Every tool first, so that a missing one stops the check in one line
 # that names its package, not in a cross build's configure error.
 for arch in "${archs[@]}"; do
-  [ -n "${triplet[$arch]:-}" ] || { echo "boot-check: $arch: not one of ${!triplet[*]}" >&2; exit 1; }
-  compiler="${triplet[$arch]}-g++:g++-${triplet[$arch]}"
-  [[ $arch != *-musl ]] || compiler=npm:npm
+  [ -n "${triplet[$arch]:-}${machine[$arch]:-}" ] ||
+    { echo "boot-check: $arch: not one of ${!triplet[*]} ${!machine[*]}" >&2; exit 1; }
+  debian=${arch%-musl}
+  # A release program's build is make linux-binary's.
+  compiler=tar:tar
+  [ -z "${triplet[$arch]:-}" ] || compiler="${triplet[$arch]}-g++:g++-${triplet[$arch]}"
   for tool in "$compiler" \
-    "${qemu[$arch]%% *}:${qemu_package[$arch]}" cpio:cpio; do
+    "${qemu[$debian]%% *}:${qemu_package[$debian]}" cpio:cpio; do
     command -v "${tool%%:*}" > /dev/null ||
       { echo "boot-check: ${tool%%:*} not found: install the Debian package ${tool#*:}" >&2; exit 1; }
   done
@@ -125,29 +134,36 @@ apt_for() {
 failed=0
 for arch in "${archs[@]}"; do
   start=$(date +%s)
-  t=${triplet[$arch]}
-  build=$native/boot-$arch
   # The Debian architecture whose kernel boots it.
   debian=${arch%-musl}
-  # The tool and the init, static, so that the initramfs needs no library
-  # (musl's are static as they come).
-  if [[ $arch == *-musl ]]; then
-    "$src/cross/musl-toolchain.sh" "$native-musl/zig" > /dev/null
-    target=(-DCMAKE_TOOLCHAIN_FILE="$src/cmake/${t%%-*}-linux-musl.cmake"
-      -DBITPLOT_ZIG_DIR="$native-musl/zig")
+  if [ -n "${machine[$arch]:-}" ]; then
+    # The release's program, and the init built beside it.
+    build=$native-linux-${machine[$arch]}
+    name=bitplot-$(cat "$build/version")-linux-${machine[$arch]}
+    [ -f "$build/$name.tar.gz" ] ||
+      { echo "boot-check: $arch: no $build/$name.tar.gz: make linux-binary makes it" >&2; exit 1; }
+    cmake --build "$build" -j "$jobs" --target boot_init > /dev/null
+    mkdir "$work/release-$arch"
+    tar -xzf "$build/$name.tar.gz" -C "$work/release-$arch"
+    program=$work/release-$arch/$name/bitplot
   else
-    target=(-DCMAKE_SYSTEM_NAME=Linux -DCMAKE_CXX_COMPILER="$t-g++"
-      -DCMAKE_SYSTEM_PROCESSOR="${t%%-*}" -DCMAKE_EXE_LINKER_FLAGS=-static)
+    # The tool and the init, static, so that the initramfs needs no
+    # library.
+    t=${triplet[$arch]}
+    build=$native/boot-$arch
+    cmake -S "$src" -B "$build" -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_CXX_COMPILER="$t-g++" \
+      -DCMAKE_SYSTEM_PROCESSOR="${t%%-*}" -DCMAKE_EXE_LINKER_FLAGS=-static \
+      -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+      -DBITPLOT_SANDBOX=ON > "$work/$arch-cmake.log" ||
+      { cat "$work/$arch-cmake.log"; exit 1; }
+    cmake --build "$build" -j "$jobs" --target bitplot boot_init > /dev/null
+    program=$build/bitplot
   fi
-  cmake -S "$src" -B "$build" "${target[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DBITPLOT_SANDBOX=ON > "$work/$arch-cmake.log" ||
-    { cat "$work/$arch-cmake.log"; exit 1; }
-  cmake --build "$build" -j "$jobs" --target bitplot boot_init > /dev/null
 
   apt_for "$debian"
   apt-get "${opts[@]}" -q update > "$work/$arch-apt.log" 2>&1 ||
     { tail -n 5 "$work/$arch-apt.log"; exit 1; }
-  image=$(apt-cache "${opts[@]}" depends "${kernel_package[$arch]}" | sed -n 's/^  Depends: \(linux-image-.*\)$/\1/p' | head -n 1)
+  image=$(apt-cache "${opts[@]}" depends "${kernel_package[$debian]}" | sed -n 's/^  Depends: \(linux-image-.*\)$/\1/p' | head -n 1)
   (cd "$work" && apt-get "${opts[@]}" -q download "$image:$debian" > /dev/null)
   mkdir "$work/kernel-$arch"
   dpkg-deb -x "$work"/linux-image-*_"$debian".deb "$work/kernel-$arch"
@@ -158,12 +174,12 @@ for arch in "${archs[@]}"; do
   mkdir -p "$root"
   cp -r "$work/inputs" "$root/"
   cp "$build/boot_init" "$root/init"
-  cp "$build/bitplot" "$root/bitplot"
+  cp "$program" "$root/bitplot"
   (cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) > "$work/initrd-$arch"
 
   # shellcheck disable=SC2086 # the machine's words
-  timeout 300 ${qemu[$arch]} -m 512 -nographic -no-reboot -nic none -kernel "$kernel" \
-    -initrd "$work/initrd-$arch" -append "console=${console[$arch]} panic=-1 quiet" \
+  timeout 300 ${qemu[$debian]} -m 512 -nographic -no-reboot -nic none -kernel "$kernel" \
+    -initrd "$work/initrd-$arch" -append "console=${console[$debian]} panic=-1 quiet" \
     < /dev/null > "$work/$arch.console" 2>&1 || true
   tr -d '\r' < "$work/$arch.console" > "$work/$arch.lines"
   grep '^result ' "$work/$arch.lines" > "$work/$arch.got" || true
