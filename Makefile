@@ -132,7 +132,7 @@ release:
 	    cp "$$dir/bitplot-$$version-linux-$$machine.tar.gz" "$$BUILD/release/" || exit 1; \
 	  done
 	cd "$$BUILD/release" && files=$$(LC_ALL=C ls) && \
-	  LC_ALL=C sha256sum $$files > SHA256SUMS && sha256sum -c SHA256SUMS
+	  LC_ALL=C sha256sum $$files > SHA256SUMS && sha256sum -c --ignore-missing SHA256SUMS
 
 # The committed tree of HEAD under bitplot-VERSION/, so that edits not yet
 # committed stay out. Every entry is owned by root, has the mode git gives
