@@ -267,9 +267,9 @@ linux-binary:
 	zig=$$(cd "$$BUILD-musl/zig" && pwd) && \
 	for pair in $(linux_machines); do \
 	  machine=$${pair%%:*} && toolchain=$${pair#*:} && $(linux_dir) && \
-	  case $$toolchain in *-musl*) with_zig=-DBITPLOT_ZIG_DIR="$$zig";; *) with_zig=;; esac && \
-	  cmake -S . -B "$$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/$$toolchain.cmake $$with_zig \
-	    -DBITPLOT_SANDBOX=ON && \
+	  set -- -DCMAKE_TOOLCHAIN_FILE=cmake/$$toolchain.cmake -DBITPLOT_SANDBOX=ON && \
+	  case $$toolchain in *-musl*) set -- "$$@" -DBITPLOT_ZIG_DIR="$$zig";; esac && \
+	  cmake -S . -B "$$dir" "$$@" && \
 	  cmake --build "$$dir" -j $(JOBS) --target linux_tarball || exit 1; \
 	done
 
