@@ -14,6 +14,12 @@
 #include <cstdint>
 #include <cstdio>
 
+// Standard output's stream for the Windows program, named once at start-up
+// (see plot_out.h); the writer's commands, inline, read it too.
+#if defined(_WIN32)
+FILE* const plot_stdout = stdout;
+#endif
+
 // The eight bytes at p as a little-endian word, whatever the host's order.
 static inline std::uint64_t load_le64(const unsigned char* p) {
   return static_cast<std::uint64_t>(p[0]) |
@@ -84,8 +90,11 @@ static inline bool plot_run(int start, int last, int y) {
   return !output_failed();
 }
 
-void plot_row_runs(const unsigned char* const* image, int row, int cols,
-                   int rows) {
+// Flattened, so that every call in it is inlined, down to the bytes of
+// each command: GCC's link-time inliner left the writer's byte helpers out
+// of line here otherwise, at 1.6 times the instructions of noise.
+[[gnu::flatten]] void plot_row_runs(const unsigned char* const* image,
+                                    int row, int cols, int rows) {
   const unsigned char* pixels = image[row];
   int y = rows - 1 - row;
   // A run that began in an earlier block and has not ended yet.
