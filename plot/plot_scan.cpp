@@ -44,6 +44,14 @@ static inline std::uint64_t gather8(const unsigned char* p) {
 static inline std::uint64_t black_mask(const unsigned char* p, int n) {
   std::uint64_t mask = 0;
   int k = 0;
+  if (n == 64) {
+    // A whole block, as nearly every block is: eight folds of a known
+    // count, unrolled, which -O2 would leave as a loop.
+#pragma GCC unroll 8
+    for (; k < 64; k += 8)
+      mask |= gather8(p + k) << k;
+    return mask;
+  }
   for (; k + 8 <= n; k += 8)
     mask |= gather8(p + k) << k;
   for (; k < n; ++k)
