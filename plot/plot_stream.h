@@ -5,11 +5,12 @@
 // A coordinate goes out as a two-byte word: the low 8 bits first, then bits
 // 8 to 15 of its two's-complement value. Higher bits are dropped, so only
 // -32768..32767 survive a round trip; callers keep coordinates in range.
-// Each command is in standard output's buffer when it returns: on Linux
-// its bytes go in one at a time; the Windows program (msvcrt) lays a
-// command's at most 9 bytes out first and copies them in at once. The
-// commands leave write failures for the caller to find with ferror(stdout);
-// the scan stops at the first.
+// No byte is held here past its command: standard output's buffer is the
+// only one between commands. The Windows program (msvcrt) lays a command's
+// at most 9 bytes out first and puts them into that buffer together where
+// they fit (see plot_writer.h); everywhere else each byte goes in as it is
+// made. The commands leave write failures for the caller to find with
+// ferror(stdout); the scan stops at the first.
 //
 // The four commands are static inline, defined in plot_writer.h (included
 // at the end), so that the scan's calls to them are inlined without
