@@ -100,7 +100,7 @@ static inline bool plot_run(int start, int last, int y) {
 
 // Flattened, so that every call in it is inlined, down to the bytes of
 // each command: GCC's link-time inliner left the writer's byte helpers out
-// of line here otherwise, at 1.6 times the instructions of noise.
+// of line here otherwise, at 1.6 times the instructions on a noise page.
 [[gnu::flatten]] void plot_row_runs(const unsigned char* const* image,
                                     int row, int cols, int rows) {
   const unsigned char* pixels = image[row];
