@@ -742,4 +742,20 @@ TEST(Windows, TheReadmeRecipeForPicturesWorks) {
   EXPECT_TRUE(stream == read_file(dir.path() + "/linux.plot")) << recipe;
 }
 
+// The texts' way to read the exit code in cmd, echo %ERRORLEVEL% after the
+// run, shows 1 after a failure and 0 after a conversion. cmd expands the
+// variable as it reads a line, so each command has a line of a batch file.
+TEST(Windows, EchoErrorlevelShowsTheExitCode) {
+  for (const char* path : {BITPLOT_WINDOWS_README, BITPLOT_WINDOWS_MANUAL})
+    EXPECT_NE(read_file(path).find("echo %ERRORLEVEL%"), std::string::npos) << path;
+  scratch_dir dir;
+  ASSERT_EQ(run_shell(dir, "cp '" BITPLOT_WINDOWS_EXE "' bitplot.exe && "
+                           "cp '" BITPLOT_EXAMPLE "' sun.pbm").status, 0);
+  dir.write("code.bat", "@bitplot nosuch.pbm > nosuch.plot\r\n@echo %ERRORLEVEL%\r\n"
+                        "@bitplot sun.pbm > sun.plot\r\n@echo %ERRORLEVEL%\r\n");
+  run_result r = run_wine(dir, wine + "cmd /c code.bat");
+  EXPECT_EQ(r.out, "1\r\n0\r\n") << r.err;
+  EXPECT_GT(read_file(dir.path() + "/sun.plot").size(), 9u);
+}
+
 } // namespace
