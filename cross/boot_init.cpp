@@ -8,8 +8,8 @@
 // Run as "boot_init --host DIR BITPLOT", it prints the same conversion
 // lines for DIR with that program, on the machine it is built for, so
 // that the two can be compared.
+#include "sandbox/sandbox.h"
 #include "tests/sandbox_calls.h"
-#include "tool/raster.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "raster/operand_hint.h"
 #endif
 #include "raster/report.h"
-#include "raster/sandbox.h"
+#include "sandbox/sandbox.h"
 #include "raster/text_out.h"
 #include "tool/raster.h"
 

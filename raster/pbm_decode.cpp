@@ -3,7 +3,7 @@
 #include "raster/pbm_decode.h"
 #include "raster/report.h"
 #include "raster/row_blocks.h"
-#include "raster/sandbox.h"
+#include "sandbox/sandbox.h"
 #include "raster/system_reason.h"
 
 #include <cerrno>
@@ -65,7 +65,7 @@ static const char* show_byte(int c, char* shown) {
 // refusal by the sandbox, which is no fault of the file, or the end of the
 // input when there is none.
 static const char* read_failure(FILE* in, const char* at_end) {
-  if (std::ferror(in) && pm_refused_by_sandbox(errno))
+  if (std::ferror(in) && errno == pm_sandbox_refusal)
     return "the sandbox refused the read";
   if (std::ferror(in))
     return say("read error: %s", pm_system_reason());

@@ -3,7 +3,7 @@
 #include "raster/input.h"
 #include "raster/pbm_decode.h"
 #include "raster/report.h"
-#include "raster/sandbox.h"
+#include "sandbox/sandbox.h"
 #include "tool/raster.h"
 
 #include <cerrno>
@@ -22,8 +22,8 @@ unsigned char** pbm_readpbm(FILE* in, int* colsp, int* rowsp) {
     // the kernel's error (musl), tells a refusal by the sandbox.
     static char reason[80];
     std::snprintf(reason, sizeof reason, "%s for a %d x %d image",
-                  pm_refused_by_sandbox(errno) ? "the sandbox refused the memory"
-                                               : "out of memory",
+                  errno == pm_sandbox_refusal ? "the sandbox refused the memory"
+                                              : "out of memory",
                   image.cols, image.rows);
     pm_fail(pm_input_name(in), reason);
   }

@@ -4,10 +4,10 @@
 #if defined(_WIN32)
 #include "raster/operand_hint.h"
 #endif
-#include "raster/sandbox.h"
 #include "raster/system_reason.h"
 #include "raster/text_out.h"
 
+#include "sandbox/sandbox.h"
 #include "tool/raster.h"
 
 #include <cerrno>
@@ -160,7 +160,7 @@ void pm_fail(const char* where, const char* what) {
 // system's own error of the failed write is the reason, in its words: the
 // C runtime turns a pipe whose reader has gone into EINVAL.
 static const char* write_failure() {
-  if (pm_refused_by_sandbox(errno))
+  if (errno == pm_sandbox_refusal)
     return "the sandbox refused the write";
 #if defined(_WIN32)
   if (GetLastError() != ERROR_SUCCESS)

@@ -9,7 +9,7 @@
 #ifndef BITPLOT_TESTS_FILTER_CHECK_H
 #define BITPLOT_TESTS_FILTER_CHECK_H
 
-#include "raster/seccomp_filter.h"
+#include "sandbox/seccomp_filter.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -20,7 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "raster/sandbox.h"
+#include "sandbox/sandbox.h"
 
 extern char** environ;
 
@@ -31,9 +31,9 @@ struct sandbox_call {
 
 // "ok", "refused by the sandbox", or the error a call ended with.
 inline std::string sandbox_outcome(bool ok) {
-  return ok                          ? "ok"
-         : pm_refused_by_sandbox(errno) ? "refused by the sandbox"
-                                        : std::strerror(errno);
+  return ok                            ? "ok"
+         : errno == pm_sandbox_refusal ? "refused by the sandbox"
+                                       : std::strerror(errno);
 }
 
 // A futex operation on a word of its own. A wait for a value that the word

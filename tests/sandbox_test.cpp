@@ -2,9 +2,9 @@
 // The sandbox: what it refuses, what it leaves, how it ends a run that
 // aborts or calls through a foreign entry, and that the real binary runs
 // inside it.
+#include "sandbox/sandbox.h"
 #include "sandbox_calls.h"
 #include "support.h"
-#include "tool/raster.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -274,7 +274,7 @@ TEST(Sandbox, TheFilterLoadsWithNoMemoryLeft) {
     for (size_t size = 4096; size > 0; --size)
       use_up(size);
     pm_sandbox(stdin);
-    _exit(open("/proc/self/status", O_RDONLY) == -1 && pm_refused_by_sandbox(errno) ? 0 : 4);
+    _exit(open("/proc/self/status", O_RDONLY) == -1 && errno == pm_sandbox_refusal ? 0 : 4);
   }
   auto [said, status] = wait_for(child, from_child);
   ASSERT_NE(status, -1);

@@ -3,8 +3,8 @@
 // abort() the filter's rules were drawn from: glibc 2.28 and later, and
 // musl. Another may make calls that the filter refuses: --version and
 // configure say so. The build asks this header too.
-#ifndef BITPLOT_RASTER_SECCOMP_LIBC_H
-#define BITPLOT_RASTER_SECCOMP_LIBC_H
+#ifndef BITPLOT_SANDBOX_SECCOMP_LIBC_H
+#define BITPLOT_SANDBOX_SECCOMP_LIBC_H
 
 #include <cstdio>
 

@@ -3,10 +3,11 @@
 // the fixed BPF program that the compiler builds from it. The sandbox
 // loads it; the suite and boot-check's init read both, to check that the
 // program allows exactly what the table says.
-#ifndef BITPLOT_RASTER_SECCOMP_FILTER_H
-#define BITPLOT_RASTER_SECCOMP_FILTER_H
+#ifndef BITPLOT_SANDBOX_SECCOMP_FILTER_H
+#define BITPLOT_SANDBOX_SECCOMP_FILTER_H
 
-#include "raster/seccomp_arch.h"
+#include "sandbox/sandbox.h"
+#include "sandbox/seccomp_arch.h"
 
 #include <cerrno>
 #include <csignal>
@@ -55,12 +56,8 @@ constexpr check equals_but(int arg, std::uint32_t value, std::uint32_t either) {
 constexpr check bits_clear(int arg, std::uint64_t bits) { return {arg, bits, 0}; }
 constexpr check bits_set(int arg, std::uint64_t bits) { return {arg, bits, bits}; }
 
-// The error of every call the filter refuses, chosen so that a failure
-// can be known for the sandbox's and reported so: a key service's
-// rejection, which none of the calls a run makes returns of itself. EPERM,
-// the usual choice, is also a file's or a pipe's own answer, and musl's
-// mmap turns it into ENOMEM.
-inline constexpr int refusal = EKEYREJECTED;
+// The error of every call the filter refuses (see sandbox/sandbox.h).
+inline constexpr int refusal = pm_sandbox_refusal;
 
 struct rule {
   long call;
