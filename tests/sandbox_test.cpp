@@ -93,8 +93,9 @@ ending wait_for(pid_t child, int from_child) {
 #endif
 
 // The program the build made, run by an interpreter over every call
-// number, every argument word a rule reads and foreign architectures,
-// must give in each case the verdict that the rule table states.
+// number, every argument word a rule or the policy reads and foreign
+// architectures, must give in each case the verdict that the rule table
+// states and the one that the policy, written apart from it, states.
 TEST(Sandbox, TheProgramAllowsExactlyWhatTheRulesSay) {
   SKIP_WITHOUT_SANDBOX();
 #if defined(BITPLOT_SECCOMP)
@@ -103,7 +104,8 @@ TEST(Sandbox, TheProgramAllowsExactlyWhatTheRulesSay) {
   std::ostringstream wrong;
   for (std::size_t i = 0; i < report.misses.size() && i < 10; ++i)
     wrong << report.misses[i].where << std::hex << ": got " << report.misses[i].got
-          << ", the rules say " << report.misses[i].want << std::dec << "\n";
+          << ", the rules say " << report.misses[i].rules << ", the policy "
+          << report.misses[i].policy << std::dec << "\n";
   EXPECT_EQ(report.misses.size(), 0u) << "of " << report.cases << " cases:\n" << wrong.str();
 #endif
 }
