@@ -69,8 +69,8 @@ cp "$src/examples/sun.pbm" "$work/inputs/"
 refused="refused by the sandbox"
 probes() {
   local map=$refused other=$refused huge=ok
-  # s390x's mmap is allowed unchecked: the input can be mapped, and the
-  # other descriptors are closed before the filter.
+  # s390x's mmap is allowed unchecked: the input can be mapped, memory
+  # shared, and the other descriptors are closed before the filter.
   [ "$1" != s390x ] || { map=ok other="Bad file descriptor"; }
   # Debian's armhf kernel has no transparent huge pages: the filter lets
   # the advice through, and the kernel itself refuses it.
@@ -84,9 +84,11 @@ probes() {
   printf '%s\n' "probe executable anonymous memory: $map" \
     "probe executable mapping of the input: $map" "probe readable mapping of the input: $map" \
     "probe readable mapping of another descriptor: $other" \
-    "probe shared writable mapping of a read-write descriptor: $other"
+    "probe shared writable mapping of a read-write descriptor: $other" \
+    "probe shared anonymous memory: $map" "probe validated shared anonymous memory: $map"
   for call in mprotect "a handler for SIGSEGV" "a signal other than SIGABRT" \
-    "a signal to another process" "SIGABRT to another process" "tkill of another thread" \
+    "a signal to another process" "SIGABRT to another process" \
+    "tgkill of another thread of this process" "tkill of another thread" \
     "tkill of this thread with another signal" "futex wait" "private futex wait" \
     "futex wake and operation"; do
     echo "probe $call: $refused"

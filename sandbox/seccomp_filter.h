@@ -55,7 +55,10 @@ constexpr check equals_but(int arg, std::uint32_t value, std::uint32_t either) {
   return {arg, 0xffffffffu & ~either, value};
 }
 constexpr check bits_clear(int arg, std::uint64_t bits) { return {arg, bits, 0}; }
-constexpr check bits_set(int arg, std::uint64_t bits) { return {arg, bits, bits}; }
+// The bits named equal to value.
+constexpr check bits_equal(int arg, std::uint32_t bits, std::uint32_t value) {
+  return {arg, bits, value};
+}
 
 // The error of every call the filter refuses (see sandbox/sandbox.h).
 inline constexpr int refusal = pm_sandbox_refusal;
@@ -63,7 +66,7 @@ inline constexpr int refusal = pm_sandbox_refusal;
 // A call and what it asks of its arguments: all of its checks must hold.
 // The count is that of the checks given to allow, never written by hand,
 // so that no check is left out of the program while its text stays.
-inline constexpr int most_checks = 2;
+inline constexpr int most_checks = 3;
 struct rule {
   long call;
   int count;
@@ -82,6 +85,10 @@ constexpr rule allow(long call, Checks... checks) {
 // input, memory that runs out and abort(), on x86-64 and on i386. Each rule
 // that checks arguments is for a call whose arguments are registers, where
 // the filter can see them.
+// A mapping's type (MAP_TYPE: shared, private, or shared and validated)
+// private, and the mapping anonymous.
+inline constexpr check private_anonymous =
+    bits_equal(3, MAP_TYPE | MAP_ANONYMOUS, MAP_PRIVATE | MAP_ANONYMOUS);
 inline constexpr rule rules[] = {
     // The stream goes to standard output, messages to standard error; every
     // other descriptor the shell left open is closed before the filter.
@@ -103,13 +110,14 @@ inline constexpr rule rules[] = {
     allow(__NR__llseek, equals(0, fill::input)),
 #endif
     allow(__NR_close, equals(0, fill::input)),
-    // Memory for the rows: anonymous, never executable, so that no code can
-    // be mapped in, from the input file or otherwise. mprotect stays out for
+    // Memory for the rows: anonymous and private, never executable, so that
+    // no code can be mapped in, from the input file or otherwise, and no
+    // memory is shared with another process. mprotect stays out for
     // the same reason. Where mmap2 exists (32-bit systems) the C library
     // maps with it, and mmap is the old call whose one argument points to
     // the others: the filter could not check them, so that one has no rule.
 #if defined(__NR_mmap2)
-    allow(__NR_mmap2, bits_clear(2, PROT_EXEC), bits_set(3, MAP_ANONYMOUS)),
+    allow(__NR_mmap2, bits_clear(2, PROT_EXEC), private_anonymous),
 #elif defined(__s390x__)
     // s390x has only that old mmap, so it is allowed unchecked there: code
     // could be mapped in, from the input or as anonymous memory. No other
@@ -118,7 +126,7 @@ inline constexpr rule rules[] = {
     // touched, no program started and no mprotect made.
     allow(__NR_mmap),
 #else
-    allow(__NR_mmap, bits_clear(2, PROT_EXEC), bits_set(3, MAP_ANONYMOUS)),
+    allow(__NR_mmap, bits_clear(2, PROT_EXEC), private_anonymous),
 #endif
     allow(__NR_munmap),
     allow(__NR_brk),
@@ -127,13 +135,14 @@ inline constexpr rule rules[] = {
     // abort(), from std::terminate or a failed check among others: block
     // the signals, restore SIGABRT's default, then send it to this very
     // thread, with tgkill (glibc) or with tkill (musl), which names the
-    // thread alone: in this single-threaded run its id is the process id.
+    // thread alone: in this single-threaded run its id is the process id,
+    // so tgkill's two ids and tkill's one must be the run's own.
     // Without these it would end in a segmentation fault.
     allow(__NR_rt_sigprocmask),
     allow(__NR_rt_sigaction, equals(0, SIGABRT)),
     allow(__NR_getpid),
     allow(__NR_gettid),
-    allow(__NR_tgkill, equals(0, fill::self), equals(2, SIGABRT)),
+    allow(__NR_tgkill, equals(0, fill::self), equals(1, fill::self), equals(2, SIGABRT)),
     allow(__NR_tkill, equals(0, fill::self), equals(1, SIGABRT)),
     // A preloaded library's checks at the exit (tcmalloc's debugging
     // allocator) wake a futex, whose refusal glibc takes for a fatal

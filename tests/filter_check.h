@@ -142,7 +142,8 @@ inline std::uint32_t policy_verdict(const seccomp_data& d, int input, pid_t self
     // Its arguments are in memory, out of the filter's sight.
     allowed = true;
 #else
-    allowed = ((arg(2) & PROT_EXEC) == 0) & ((arg(3) & MAP_ANONYMOUS) != 0);
+    allowed = ((arg(2) & PROT_EXEC) == 0) & ((arg(3) & MAP_ANONYMOUS) != 0) &
+              ((arg(3) & MAP_TYPE) == MAP_PRIVATE);
 #endif
     break;
   case __NR_madvise:
@@ -152,7 +153,7 @@ inline std::uint32_t policy_verdict(const seccomp_data& d, int input, pid_t self
     allowed = low(0) == SIGABRT;
     break;
   case __NR_tgkill:
-    allowed = own(0) & (low(2) == SIGABRT);
+    allowed = own(0) & own(1) & (low(2) == SIGABRT);
     break;
   case __NR_tkill:
     allowed = own(0) & (low(1) == SIGABRT);
@@ -183,7 +184,9 @@ inline std::vector<std::uint64_t> policy_values(int input, pid_t self) {
                           std::uint64_t{FUTEX_WAKE_PRIVATE}, std::uint64_t{PROT_EXEC},
                           std::uint64_t{PROT_READ | PROT_WRITE},
                           std::uint64_t{MAP_PRIVATE | MAP_ANONYMOUS},
-                          std::uint64_t{MAP_SHARED | MAP_ANONYMOUS}, std::uint64_t{MAP_PRIVATE},
+                          std::uint64_t{MAP_SHARED | MAP_ANONYMOUS},
+                          std::uint64_t{MAP_SHARED_VALIDATE | MAP_ANONYMOUS},
+                          std::uint64_t{MAP_PRIVATE},
                           std::uint64_t{static_cast<std::uint32_t>(input)},
                           std::uint64_t{static_cast<std::uint32_t>(self)}}) {
     values.push_back(v);
