@@ -25,17 +25,18 @@ inline constexpr int pm_sandbox_refusal = -1;
 // Once the input is open and standard output's buffer is set, gives up
 // every right the run does not need. On Linux it closes every descriptor
 // but 0, 1, 2 and in's, and from then on the run may only
-// - read (read, readv), seek (lseek, _llseek) and close in;
+// - read (read, readv), seek (lseek, _llseek) and close (close) in;
 // - write (write, writev) to standard output and standard error;
 // - map anonymous, private memory that is never executable (mmap, mmap2;
 //   on s390x, whose mmap the filter cannot check, any memory), unmap it
-//   (munmap) and move the break (brk);
-// - ask for huge pages (madvise with MADV_HUGEPAGE alone);
-// - wake a futex (futex with FUTEX_WAKE, private or not), as a preloaded
+//   (munmap) and move the heap's end (brk);
+// - ask for huge pages (madvise, with MADV_HUGEPAGE alone);
+// - wake a futex (futex, with FUTEX_WAKE, private or not), as a preloaded
 //   library's checks at the exit do;
-// - end, by exit_group or by abort(): rt_sigprocmask, rt_sigaction for
-//   SIGABRT, getpid, gettid, and SIGABRT sent to the process's own thread
-//   with tgkill or tkill, whose thread id must be the process id.
+// - end, by exiting (exit_group) or by abort(), which sends SIGABRT to the
+//   run's own thread alone (rt_sigprocmask, rt_sigaction, for SIGABRT
+//   alone, getpid, gettid, tgkill, tkill; the thread id must be the
+//   process id).
 // Any other call fails with EKEYREJECTED (pm_sandbox_refusal), and a call
 // through a foreign system-call entry (x86-64's 32-bit one, or x32) kills
 // the process with SIGSYS. Where the kernel cannot confine (no seccomp, an
