@@ -100,8 +100,12 @@ inline std::uint32_t rules_verdict(const seccomp_data& d, int input, pid_t self)
 // the calls below are allowed with the arguments each names, and anything
 // else fails with EKEYREJECTED. An argument the kernel takes as an int is
 // compared by its low word. Each argument read is marked in *reads; the
-// tests are joined with & and |, never && and ||, so that every argument
-// a call's verdict depends on is read whatever the others hold.
+// tests are joined by all and any, which take every test as an argument,
+// so that every argument a call's verdict depends on is read whatever
+// the others hold.
+inline bool all(auto... tests) { return (tests && ...); }
+inline bool any(auto... tests) { return (tests || ...); }
+
 inline std::uint32_t policy_verdict(const seccomp_data& d, int input, pid_t self,
                                     unsigned* reads = nullptr) {
   if (d.arch != bitplot_audit_arch)
@@ -122,7 +126,7 @@ inline std::uint32_t policy_verdict(const seccomp_data& d, int input, pid_t self
   switch (d.nr) {
   case __NR_write:
   case __NR_writev:
-    allowed = (low(0) == 1) | (low(0) == 2);
+    allowed = any(low(0) == 1, low(0) == 2);
     break;
   case __NR_read:
   case __NR_readv:
@@ -142,8 +146,8 @@ inline std::uint32_t policy_verdict(const seccomp_data& d, int input, pid_t self
     // Its arguments are in memory, out of the filter's sight.
     allowed = true;
 #else
-    allowed = ((arg(2) & PROT_EXEC) == 0) & ((arg(3) & MAP_ANONYMOUS) != 0) &
-              ((arg(3) & MAP_TYPE) == MAP_PRIVATE);
+    allowed = all((arg(2) & PROT_EXEC) == 0, (arg(3) & MAP_ANONYMOUS) != 0,
+                  (arg(3) & MAP_TYPE) == MAP_PRIVATE);
 #endif
     break;
   case __NR_madvise:
@@ -153,10 +157,10 @@ inline std::uint32_t policy_verdict(const seccomp_data& d, int input, pid_t self
     allowed = low(0) == SIGABRT;
     break;
   case __NR_tgkill:
-    allowed = own(0) & own(1) & (low(2) == SIGABRT);
+    allowed = all(own(0), own(1), low(2) == SIGABRT);
     break;
   case __NR_tkill:
-    allowed = own(0) & (low(1) == SIGABRT);
+    allowed = all(own(0), low(1) == SIGABRT);
     break;
   case __NR_futex:
     allowed = (low(1) & ~static_cast<std::uint32_t>(FUTEX_PRIVATE_FLAG)) == FUTEX_WAKE;
