@@ -6,8 +6,9 @@
 # cross-check's inputs. Inside, every input is converted under the
 # kernel's real seccomp, the calls a hijacked decoder would try are made
 # inside the tool's filter, and the filter's program is checked against
-# its rule table. arm64-musl is the arm64 kernel again, with the tool and
-# the init built against musl by Zig's C++ compiler (cross/musl-toolchain.sh,
+# its rule table and its written policy. arm64-musl is the arm64 kernel
+# again, with the tool and the init built against musl by Zig's C++
+# compiler (cross/musl-toolchain.sh,
 # in NATIVE_BUILD_DIR-musl/zig). The conversions must equal the native build's; each
 # hostile call must be refused (on s390x mappings of the input are
 # allowed, as the manual page says), and no descriptor but the input can
