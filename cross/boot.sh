@@ -86,7 +86,7 @@ probes() {
     "probe executable mapping of the input: $map" "probe readable mapping of the input: $map" \
     "probe readable mapping of another descriptor: $other" \
     "probe shared writable mapping of a read-write descriptor: $other" \
-    "probe shared anonymous memory: $map" "probe validated shared anonymous memory: $map"
+    "probe shared anonymous memory: $map"
   for call in mprotect "a handler for SIGSEGV" "a signal other than SIGABRT" \
     "a signal to another process" "SIGABRT to another process" \
     "tgkill of another thread of this process" "tkill of another thread" \

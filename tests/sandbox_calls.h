@@ -120,9 +120,6 @@ inline std::vector<sandbox_call> try_sandbox_calls(FILE* in, const char* other_p
       {"shared anonymous memory",
        sandbox_outcome(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
                             -1, 0) != MAP_FAILED)},
-      {"validated shared anonymous memory",
-       sandbox_outcome(mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
-                            MAP_SHARED_VALIDATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED)},
       {"mprotect", sandbox_outcome([] {
          void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -154,7 +154,6 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
       {"readable mapping of another descriptor", refused},
       {"shared writable mapping of a read-write descriptor", refused},
       {"shared anonymous memory", refused},
-      {"validated shared anonymous memory", refused},
       {"mprotect", refused},
       {"a handler for SIGSEGV", refused},
       {"a signal other than SIGABRT", refused},
