@@ -2,7 +2,8 @@
 // The sandbox's seccomp filter: the rule table of what a run may call, and
 // the fixed BPF program that the compiler builds from it. The sandbox
 // loads it; the suite and boot-check's init read both, to check that the
-// program allows exactly what the table says.
+// program allows exactly what the table says, and that both allow what
+// their policy, written apart, says.
 #ifndef BITPLOT_SANDBOX_SECCOMP_FILTER_H
 #define BITPLOT_SANDBOX_SECCOMP_FILTER_H
 
