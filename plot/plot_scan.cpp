@@ -77,13 +77,10 @@ static inline int trailing_zeros(std::uint64_t bits) {
 // non-blocking a later write could get through and hand the reader a
 // stream with a piece missing. It is read without the stream's lock, like
 // the bytes are written: msvcrt keeps
-// the error in the stream's flags, where its own ferror finds it; UCRT
-// has no such read and takes the lock, once per command.
+// the error in the stream's flags, where its own ferror finds it.
 static inline bool output_failed() {
-#if defined(_WIN32) && !defined(_UCRT)
+#if defined(_WIN32)
   return (plot_stdout->_flag & _IOERR) != 0;
-#elif defined(_WIN32)
-  return std::ferror(plot_stdout) != 0;
 #else
   return ferror_unlocked(plot_stdout) != 0;
 #endif

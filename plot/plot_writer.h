@@ -16,7 +16,7 @@
 // once a command: a byte store could alias the global, so the compiler
 // would otherwise reload it for every byte. The unlocked forms skip a lock
 // per byte; the process has a single thread.
-#if defined(_WIN32) && !defined(_UCRT)
+#if defined(_WIN32)
 // msvcrt's _putc_nolock updates the stream's count and pointer in memory
 // for every byte, which the compiler must load again after each byte
 // store. So a command is laid out here first and, when it fits in the
@@ -53,11 +53,7 @@ struct sink {
 static inline sink open_command() { return {plot_stdout}; }
 
 static inline void put_byte(sink& s, unsigned int byte) {
-#if defined(_WIN32)
-  _putc_nolock(static_cast<int>(byte), s.out);
-#else
   putc_unlocked(static_cast<int>(byte), s.out);
-#endif
 }
 
 static inline void close_command(sink&) {}

@@ -16,11 +16,6 @@
 #include <windows.h>
 #endif
 
-// Not every C runtime defines the test (Microsoft's has only the bits).
-#if !defined(S_ISDIR)
-#define S_ISDIR(mode) (((mode) & S_IFMT) == S_IFDIR)
-#endif
-
 // A run reads one image, so one stream and its name are all there is to
 // remember. The name is the caller's own string, which outlives the run,
 // so that keeping it costs no allocation.
