@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Messages on standard error and the exits that follow them.
 #include "raster/report.h"
-#if defined(_WIN32)
-#include "raster/operand_hint.h"
-#endif
 #include "raster/system_reason.h"
 #include "raster/text_out.h"
 
@@ -134,14 +131,6 @@ void pm_message(FILE* out, const char* format, ...) {
 
 void pm_print_usage(FILE* out, const char* synopsis) {
   pm_message(out, "usage: %s %s\n", pm_program_name(), synopsis);
-}
-
-void pm_usage(const char* synopsis) {
-#if defined(_WIN32)
-  pm_explain_operands();
-#endif
-  pm_print_usage(stderr, synopsis);
-  std::exit(EXIT_FAILURE);
 }
 
 // "prog: where: what" on standard error.
