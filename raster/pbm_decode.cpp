@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The PBM decoder: header, then a plain or a raw raster, one row at a time.
 #include "raster/pbm_decode.h"
-#include "raster/report.h"
+#include "raster/byte_text.h"
 #include "raster/row_blocks.h"
-#include "sandbox/sandbox.h"
 #include "raster/system_reason.h"
 
 #include <cerrno>
@@ -61,15 +60,26 @@ static const char* show_byte(int c, char* shown) {
   return shown;
 }
 
-// The reason for a byte that could not be read: the system's error, a
-// refusal by the sandbox, which is no fault of the file, or the end of the
-// input when there is none.
+// The reasons that stand for a failure of the system rather than of the
+// input: pbm_decode tells them apart by their address and by the flag.
+static const char out_of_memory[] = "out of memory";
+static bool read_failed = false;
+static int failed_errno = 0;
+
+// The reason when memory runs out, with errno kept for the caller.
+static const char* no_memory() {
+  failed_errno = errno;
+  return out_of_memory;
+}
+
+// The reason for a byte that could not be read: the system's error, with
+// errno kept for the caller, or the end of the input when there is none.
 static const char* read_failure(FILE* in, const char* at_end) {
-  if (std::ferror(in) && errno == pm_sandbox_refusal)
-    return "the sandbox refused the read";
-  if (std::ferror(in))
-    return say("read error: %s", pm_system_reason());
-  return at_end;
+  if (!std::ferror(in))
+    return at_end;
+  read_failed = true;
+  failed_errno = errno;
+  return say("read error: %s", pm_system_reason());
 }
 
 // Skips a comment whose '#' has been read, through the CR or LF that ends
@@ -273,7 +283,7 @@ static const char* read_raw(FILE* in, pbm_image* image, int* done) {
   unsigned char* packed =
       static_cast<unsigned char*>(std::malloc(row_bytes > 0 ? row_bytes : 1));
   if (packed == nullptr)
-    return pbm_out_of_memory;
+    return no_memory();
   const char* error = "";
   for (int r = 0; r < image->rows; ++r) {
     size_t got = std::fread(packed, 1, row_bytes, in);
@@ -295,7 +305,7 @@ static const char* read_raw(FILE* in, pbm_image* image, int* done) {
       break;
     }
     if (!row_blocks_place(image->pixels, image->cols, image->rows, r)) {
-      error = pbm_out_of_memory;
+      error = no_memory();
       break;
     }
     *done = r + 1;
@@ -309,7 +319,7 @@ static const char* read_raw(FILE* in, pbm_image* image, int* done) {
 static const char* read_plain(FILE* in, pbm_image* image, int* done) {
   for (int r = 0; r < image->rows; ++r) {
     if (!row_blocks_place(image->pixels, image->cols, image->rows, r))
-      return pbm_out_of_memory;
+      return no_memory();
     *done = r + 1;
     unsigned char* row = image->pixels[r];
     for (int c = 0; c < image->cols; ++c) {
@@ -351,7 +361,8 @@ void pbm_free_image(pbm_image* image) {
   image->pixels = nullptr;
 }
 
-const char* pbm_decode(FILE* in, int max_side, pbm_image* image) {
+// pbm_decode's work; returns "" or the reason.
+static const char* decode(FILE* in, int max_side, pbm_image* image) {
   bool raw = false;
   const char* error = read_magic(in, &raw);
   if (*error != '\0')
@@ -384,7 +395,7 @@ const char* pbm_decode(FILE* in, int max_side, pbm_image* image) {
       std::calloc(rows > 0 ? static_cast<size_t>(rows) : 1,
                   sizeof(unsigned char*)));
   if (decoded.pixels == nullptr)
-    error = pbm_out_of_memory;
+    error = no_memory();
   int done = 0;
   if (*error == '\0')
     error = raw ? read_raw(in, &decoded, &done) : read_plain(in, &decoded, &done);
@@ -400,4 +411,17 @@ const char* pbm_decode(FILE* in, int max_side, pbm_image* image) {
   }
   *image = decoded;
   return "";
+}
+
+pbm_result pbm_decode(FILE* in, int max_side, pbm_image* image) {
+  read_failed = false;
+  failed_errno = 0;
+  const char* reason = decode(in, max_side, image);
+  if (*reason == '\0')
+    return {pbm_decoded, reason, 0};
+  if (reason == out_of_memory)
+    return {pbm_out_of_memory, reason, failed_errno};
+  if (read_failed)
+    return {pbm_read_failed, reason, failed_errno};
+  return {pbm_malformed, reason, 0};
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Messages on standard error and the exits that follow them.
 #include "raster/report.h"
+#include "raster/byte_text.h"
 #include "raster/system_reason.h"
 #include "raster/text_out.h"
 
@@ -26,37 +27,6 @@ static bool is_path_separator(char c) {
 #endif
 }
 
-void pm_put_escaped_byte(char* out, unsigned char c) {
-  static const char hex[] = "0123456789abcdef";
-  out[0] = '\\';
-  out[1] = 'x';
-  out[2] = hex[c >> 4];
-  out[3] = hex[c & 0xF];
-}
-
-// The length of the valid UTF-8 sequence at p (2 to 4), or 0 when none
-// starts there: no overlong forms, no surrogates, nothing past U+10FFFF.
-static int utf8_length(const unsigned char* p) {
-  auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-  unsigned char c = p[0];
-  if (c >= 0xC2 && c <= 0xDF)
-    return continuation(p[1]) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
-    unsigned char high = c == 0xED ? 0x9F : 0xBF;
-    return p[1] >= low && p[1] <= high && continuation(p[2]) ? 3 : 0;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    unsigned char low = c == 0xF0 ? 0x90 : 0x80;
-    unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
-    return p[1] >= low && p[1] <= high && continuation(p[2]) &&
-                   continuation(p[3])
-               ? 4
-               : 0;
-  }
-  return 0;
-}
-
 // A C0 control, DEL, or a stray byte that a terminal may read as a C1
 // control.
 static bool is_control_byte(unsigned char c) {
@@ -71,7 +41,7 @@ const char* pm_printable(const char* text) {
   size_t n = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != '\0') {
-    int length = *p >= 0x80 ? utf8_length(p) : 0;
+    int length = *p >= 0x80 ? pm_utf8_length(p) : 0;
     int bytes = length > 0 ? length : 1;
     // U+0080 to U+009F, spelt 0xC2 0x80 to 0xC2 0x9F, are C1 controls too.
     bool control = length == 2 ? p[0] == 0xC2 && p[1] <= 0x9F

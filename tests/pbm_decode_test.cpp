@@ -4,6 +4,7 @@
 #include "raster/row_blocks.h"
 #include "support.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ decoded decode(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), in);
   std::rewind(in);
   pbm_image image{};
-  d.error = pbm_decode(in, pbm_max_side, &image);
+  d.error = pbm_decode(in, pbm_max_side, &image).reason;
   if (d.error.empty()) {
     d.cols = image.cols;
     d.rows = image.rows;
@@ -179,6 +180,30 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
     EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);
 }
 
+// A fault of the input and a failure of the system come back as different
+// kinds, the latter with its errno, so that the caller can tell a refusal
+// by the sandbox from the system's own error.
+TEST(PbmDecode, TellsAFaultOfTheInputFromAFailedRead) {
+  pbm_image image{};
+  FILE* bad = temporary_file();
+  std::fputs("P1 2 1\n1x", bad);
+  std::rewind(bad);
+  errno = EIO;
+  pbm_result malformed = pbm_decode(bad, pbm_max_side, &image);
+  std::fclose(bad);
+  EXPECT_EQ(malformed.kind, pbm_malformed);
+  EXPECT_EQ(malformed.error, 0);
+
+  // A directory opens as a stream on Linux; its first read fails.
+  FILE* folder = std::fopen("/", "rb");
+  ASSERT_NE(folder, nullptr);
+  pbm_result failed = pbm_decode(folder, pbm_max_side, &image);
+  std::fclose(folder);
+  EXPECT_EQ(failed.kind, pbm_read_failed);
+  EXPECT_EQ(failed.error, EISDIR);
+  EXPECT_EQ(std::string(failed.reason), std::string("read error: ") + std::strerror(EISDIR));
+}
+
 // Every raw row width from 1 to 24, padding bits set: exactly cols pixels
 // come out, and the bytes after them are left alone.
 TEST(PbmExpandRow, WritesExactlyTheRowsPixels) {
@@ -215,7 +240,7 @@ TEST(PbmDecode, RowsAcrossManyBlocks) {
       std::rewind(in);
       size_t before = row_blocks_set_block_bytes(c.block);
       pbm_image image{};
-      std::string error = pbm_decode(in, pbm_max_side, &image);
+      std::string error = pbm_decode(in, pbm_max_side, &image).reason;
       std::fclose(in);
       ASSERT_EQ(error, "") << label;
       int per_block = static_cast<int>(c.block / static_cast<size_t>(c.cols));
