@@ -2,6 +2,7 @@
 // The PBM decoder: header, then a plain or a raw raster, one row at a time.
 #include "raster/pbm_decode.h"
 #include "raster/byte_text.h"
+#include "raster/platform.h"
 #include "raster/row_blocks.h"
 #include "raster/system_reason.h"
 
@@ -11,14 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-// The header and plain rasters are read a byte at a time; the unlocked form
-// saves a lock per byte in this single-threaded program.
-#if defined(_WIN32)
-#define pbm_getc(in) _getc_nolock(in)
-#else
-#define pbm_getc(in) getc_unlocked(in)
-#endif
 
 static bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
@@ -86,7 +79,7 @@ static const char* read_failure(FILE* in, const char* at_end) {
 // it. Returns false at the end of the input.
 static bool skip_comment(FILE* in) {
   for (;;) {
-    int c = pbm_getc(in);
+    int c = pm_getc_unlocked(in);
     if (c == EOF)
       return false;
     if (c == '\n' || c == '\r')
@@ -97,7 +90,7 @@ static bool skip_comment(FILE* in) {
 // Skips white space and comments. Returns the first other byte, or EOF.
 static int skip_separators(FILE* in) {
   for (;;) {
-    int c = pbm_getc(in);
+    int c = pm_getc_unlocked(in);
     if (c == '#') {
       if (!skip_comment(in))
         return EOF;
@@ -135,7 +128,7 @@ static const char* byte_order_mark(FILE* in, int first, int second) {
     return utf16le_mark;
   if (first == 0xFE && second == 0xFF)
     return utf16be_mark;
-  if (first == 0xEF && second == 0xBB && pbm_getc(in) == 0xBF)
+  if (first == 0xEF && second == 0xBB && pm_getc_unlocked(in) == 0xBF)
     return utf8_mark;
   return nullptr;
 }
@@ -143,13 +136,13 @@ static const char* byte_order_mark(FILE* in, int first, int second) {
 // Reads the magic number. Returns "" and sets *raw for P4, or the reason.
 static const char* read_magic(FILE* in, bool* raw) {
   char a[5], b[5];
-  int first = pbm_getc(in);
+  int first = pm_getc_unlocked(in);
   if (first == EOF)
     return read_failure(in, "empty input");
-  int second = pbm_getc(in);
+  int second = pm_getc_unlocked(in);
   if (first == 'P' && (second == '1' || second == '4')) {
     *raw = second == '4';
-    int next = pbm_getc(in);
+    int next = pm_getc_unlocked(in);
     if (next == EOF || is_space(next) || next == '#') {
       std::ungetc(next, in);
       return "";
@@ -201,7 +194,7 @@ static const char* read_number(FILE* in, const char* what, int* value,
   if (!is_digit(c))
     return say("malformed %s: expected a digit, found '%s'", what, show_byte(c, shown));
   std::int64_t n = 0;
-  for (; is_digit(c); c = pbm_getc(in)) {
+  for (; is_digit(c); c = pm_getc_unlocked(in)) {
     n = n * 10 + (c - '0');
     if (n > INT_MAX)
       return say("%s does not fit a signed 32-bit integer", what);

@@ -2,6 +2,7 @@
 // Messages on standard error and the exits that follow them.
 #include "raster/report.h"
 #include "raster/byte_text.h"
+#include "raster/platform.h"
 #include "raster/system_reason.h"
 #include "raster/text_out.h"
 
@@ -18,14 +19,6 @@
 
 // The name is kept in a buffer of its own: pm_printable's is reused.
 static char program_name[256] = "bitplot";
-
-static bool is_path_separator(char c) {
-#if defined(_WIN32)
-  return c == '/' || c == '\\' || c == ':';
-#else
-  return c == '/';
-#endif
-}
 
 // A C0 control, DEL, or a stray byte that a terminal may read as a C1
 // control.
@@ -69,7 +62,7 @@ void pm_set_program_name(const char* argv0) {
     return;
   const char* base = argv0;
   for (const char* p = argv0; *p != '\0'; ++p)
-    if (is_path_separator(*p))
+    if (pm_is_path_separator(*p))
       base = p + 1;
   size_t length = std::strlen(base);
 #if defined(_WIN32)

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The usage line that ends a run, after the Windows hint about operands.
-#if defined(_WIN32)
+// The usage line that ends a run, after the hint about several operands.
 #include "raster/operand_hint.h"
-#endif
 #include "raster/report.h"
 
 #include "tool/raster.h"
@@ -11,9 +9,7 @@
 #include <cstdlib>
 
 void pm_usage(const char* synopsis) {
-#if defined(_WIN32)
   pm_explain_operands();
-#endif
   pm_print_usage(stderr, synopsis);
   std::exit(EXIT_FAILURE);
 }
