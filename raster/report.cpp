@@ -96,9 +96,15 @@ void pm_print_usage(FILE* out, const char* synopsis) {
   pm_message(out, "usage: %s %s\n", pm_program_name(), synopsis);
 }
 
-// "prog: where: what" on standard error.
+// "prog: where: what" on standard error. A name that starts or ends with
+// a blank is quoted, for the blank could not be seen otherwise: a name of
+// one space would read as if the name were missing.
 static void print_failure(const char* where, const char* what) {
-  pm_message(stderr, "%s: %s: %s\n", pm_program_name(), pm_printable(where), what);
+  size_t length = std::strlen(where);
+  bool quoted = length > 0 && (where[0] == ' ' || where[length - 1] == ' ');
+  const char* quote = quoted ? "\"" : "";
+  pm_message(stderr, "%s: %s%s%s: %s\n", pm_program_name(), quote, pm_printable(where), quote,
+             what);
 }
 
 void pm_fail(const char* where, const char* what) {

@@ -123,6 +123,10 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
        "bitplot: lying.pbm: truncated raster: expected 134217728 bytes "
        "(32768 rows of 4096), found 1048576\n"},
       {bitplot("empty.pbm > /dev/full"), "", "bitplot: empty.pbm: empty input\n"},
+      // A blank at either end of a name is shown inside quotes.
+      {bitplot("' '"), "", "bitplot: \" \": No such file or directory\n"},
+      {bitplot("' scan.pbm'"), "", "bitplot: \" scan.pbm\": No such file or directory\n"},
+      {bitplot("'scan.pbm '"), "", "bitplot: \"scan.pbm \": No such file or directory\n"},
   };
   for (const auto& c : cases) {
     run_result r = run_shell(dir, c.command, c.input);
