@@ -133,6 +133,47 @@ static const char* byte_order_mark(FILE* in, int first, int second) {
   return nullptr;
 }
 
+// The name of the well-known image format whose signature starts the
+// input, of which first and second have been read, or null. The bytes a
+// signature needs past them are read; the input is refused either way.
+static const char* image_format(FILE* in, int first, int second) {
+  unsigned char head[12] = {static_cast<unsigned char>(first),
+                            static_cast<unsigned char>(second)};
+  size_t have = 2;
+  auto starts = [&](const char* signature, size_t length) {
+    for (; have < length; ++have) {
+      int c = pm_getc_unlocked(in);
+      if (c == EOF)
+        return false;
+      head[have] = static_cast<unsigned char>(c);
+    }
+    for (size_t i = 0; i < length; ++i)
+      if (signature[i] != '?' && static_cast<unsigned char>(signature[i]) != head[i])
+        return false;
+    return true;
+  };
+  // '?' stands for any byte: a size, or GIF's version digit.
+  switch (first) {
+  case 0x89:
+    return starts("\x89PNG\r\n\x1a\n", 8) ? "PNG" : nullptr;
+  case 0xFF:
+    return starts("\xff\xd8\xff", 3) ? "JPEG" : nullptr;
+  case 'G':
+    return starts("GIF8?a", 6) && (head[4] == '7' || head[4] == '9') ? "GIF" : nullptr;
+  case 'I':
+    return starts("II*\0", 4) ? "TIFF" : nullptr;
+  case 'M':
+    return starts("MM\0*", 4) ? "TIFF" : nullptr;
+  case 'R':
+    return starts("RIFF????WEBP", 12) ? "WebP" : nullptr;
+  case 'B':
+    // "BM", the file's size, then four reserved bytes that are zero.
+    return starts("BM????\0\0\0\0", 10) ? "BMP" : nullptr;
+  default:
+    return nullptr;
+  }
+}
+
 // Reads the magic number. Returns "" and sets *raw for P4, or the reason.
 static const char* read_magic(FILE* in, bool* raw) {
   char a[5], b[5];
@@ -158,6 +199,11 @@ static const char* read_magic(FILE* in, bool* raw) {
   const char* mark = byte_order_mark(in, first, second);
   if (mark != nullptr)
     return mark;
+  if (const char* format = image_format(in, first, second))
+    return pm_windows ? say("a %s image: convert it to PBM (see README.txt)", format)
+                      : say("not a PBM image but %s: convert it to PBM first (see README.md: "
+                            "Pictures that are not PBM)",
+                            format);
   show_byte(first, a);
   show_byte(second, b);
   if (first != 'P')

@@ -87,6 +87,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
   dir.write("empty.pbm", "");
   dir.write("grey.pgm", "P5\n1 1\n255\n\x01");
   dir.write("short.pbm", "P4\n16 4\n\xff\xff\xff");
+  dir.write("photo.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
   dir.write("huge.pbm", "P4\n40000 2\n" + std::string(10000, '\xff'));
   // A header that claims 1 GiB of pixel bytes, then 256 full rows.
   dir.write("lying.pbm", "P4 32768 32768\n" + std::string(1 << 20, '\xff'));
@@ -127,6 +128,9 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
       {bitplot("' '"), "", "bitplot: \" \": No such file or directory\n"},
       {bitplot("' scan.pbm'"), "", "bitplot: \" scan.pbm\": No such file or directory\n"},
       {bitplot("'scan.pbm '"), "", "bitplot: \"scan.pbm \": No such file or directory\n"},
+      {bitplot("photo.png"), "",
+       "bitplot: photo.png: not a PBM image but PNG: convert it to PBM first (see "
+       "README.md: Pictures that are not PBM)\n"},
   };
   for (const auto& c : cases) {
     run_result r = run_shell(dir, c.command, c.input);

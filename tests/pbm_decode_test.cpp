@@ -113,7 +113,7 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
       {""s, "empty input"},
       {"P"s, "not a PBM image: it is the single byte \"P\""},
       {"\n"s, "not a PBM image: it is the single byte \"\\x0a\""},
-      {"GIF89a"s, "not a PBM image: it starts with \"GI\", not \"P1\" or \"P4\""},
+      {"GIF8"s, "not a PBM image: it starts with \"GI\", not \"P1\" or \"P4\""},
       {"\x89PNG"s, "not a PBM image: it starts with \"\\x89P\", not \"P1\" or \"P4\""},
       {"P9 1 1\n"s, "not a PBM image: it starts with \"P9\", not \"P1\" or \"P4\""},
       // A plain PBM as Notepad saves it in "Unicode" and with a UTF-8 mark.
@@ -175,6 +175,43 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
        "bad pixel character '\\x01' at row 1, column 2 (expected 0 or 1)"},
       {"P1 2 1\n0\x7f"s,
        "bad pixel character '\\x7f' at row 1, column 2 (expected 0 or 1)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);
+}
+
+// A picture in a well-known format is named as such, with the way on; a
+// start that only looks like one is not.
+TEST(PbmDecode, NamesAPictureInAnotherFormat) {
+  using namespace std::string_literals;
+  auto named = [](const std::string& format) {
+    return "not a PBM image but " + format +
+           ": convert it to PBM first (see README.md: Pictures that are not PBM)";
+  };
+  auto starts = [](const std::string& two) {
+    return "not a PBM image: it starts with \"" + two + "\", not \"P1\" or \"P4\"";
+  };
+  struct {
+    std::string input;
+    std::string reason;
+  } cases[] = {
+      {"\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s, named("PNG")},
+      {"\xff\xd8\xff\xe0\0\x10JFIF"s, named("JPEG")},
+      {"GIF87a\x01\0"s, named("GIF")},
+      {"GIF89a"s, named("GIF")},
+      {"BM\x3a\0\0\0\0\0\0\0\x36\0"s, named("BMP")},
+      {"II*\0\x08\0\0\0"s, named("TIFF")},
+      {"MM\0*\0\0\0\x08"s, named("TIFF")},
+      {"RIFF\x1a\0\0\0WEBPVP8 "s, named("WebP")},
+      // Cut short, or another format of the same first bytes.
+      {"\x89PNG\r\n"s, starts("\\x89P")},
+      {"\xff\xd8"s, starts("\\xff\\xd8")},
+      {"GIF88a"s, starts("GI")},
+      {"BM\x3a\0\0\0\x01\0\0\0"s, starts("BM")},
+      {"BMW is a car\n"s, starts("BM")},
+      {"II*\x01"s, starts("II")},
+      {"MM*\0"s, starts("MM")},
+      {"RIFF\x1a\0\0\0WAVEfmt "s, starts("RI")},
   };
   for (const auto& c : cases)
     EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);

@@ -284,6 +284,8 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
        "printf 'P4\\n16 4\\n\\377\\377\\377' > scan.pbm", "scan.pbm", "", 0},
       {"bitplot: big.pbm: 40000 x 2 pixels: a side may be 32768 at most",
        "printf 'P4 40000 2\\n' > big.pbm", "big.pbm", "", 0},
+      {"bitplot: photo.png: a PNG image: convert it to PBM (see README.txt)",
+       "printf '\\211PNG\\r\\n\\032\\n' > photo.png", "photo.png", "", 0},
       // A plain PBM as Notepad saves it in UTF-16 LE and BE, and in UTF-8
       // with BOM.
       {"bitplot: note.pbm: saved as UTF-16 LE: save it as ANSI or UTF-8",
