@@ -316,6 +316,18 @@ void pbm_expand_row(const unsigned char* packed, int cols, unsigned char* row) {
 }
 
 
+// The reason for a raster cut short after found of expected units (bytes or
+// pixels), each noun agreeing with its count; elsewhere than on Windows
+// with the rows of per_row units that were expected too.
+static const char* truncated(long found, long expected, const char* unit, int rows,
+                             long per_row) {
+  auto plural = [](long n) { return n == 1 ? "" : "s"; };
+  if (pm_windows)
+    return say("truncated: found %ld of %ld %s%s", found, expected, unit, plural(expected));
+  return say("truncated raster: expected %ld %s%s (%d row%s of %ld %s%s), found %ld", expected,
+             unit, plural(expected), rows, plural(rows), per_row, unit, plural(per_row), found);
+}
+
 // Reads a raw raster into image->pixels, counting placed rows in *done.
 static const char* read_raw(FILE* in, pbm_image* image, int* done) {
   size_t row_bytes = (static_cast<size_t>(image->cols) + 7) / 8;
@@ -334,13 +346,7 @@ static const char* read_raw(FILE* in, pbm_image* image, int* done) {
       if (std::ferror(in))
         error = read_failure(in, "");
       else
-#if defined(_WIN32)
-        error = say("truncated: found %ld of %ld bytes (%d rows of %d)", found, expected,
-                    image->rows, static_cast<int>(row_bytes));
-#else
-        error = say("truncated raster: expected %ld bytes (%d rows of %d), found %ld",
-                    expected, image->rows, static_cast<int>(row_bytes), found);
-#endif
+        error = truncated(found, expected, "byte", image->rows, static_cast<long>(row_bytes));
       break;
     }
     if (!row_blocks_place(image->pixels, image->cols, image->rows, r)) {
@@ -373,13 +379,7 @@ static const char* read_plain(FILE* in, pbm_image* image, int* done) {
         // At most 32768 x 32768 pixels, which a 32-bit long holds.
         long expected = static_cast<long>(image->cols) * image->rows;
         long found = static_cast<long>(r) * image->cols + c;
-#if defined(_WIN32)
-        return say("truncated: found %ld of %ld pixels (%d rows of %d)", found, expected,
-                   image->rows, image->cols);
-#else
-        return say("truncated raster: expected %ld pixels (%d rows of %d), found %ld",
-                   expected, image->rows, image->cols, found);
-#endif
+        return truncated(found, expected, "pixel", image->rows, image->cols);
       }
       char shown[5];
 #if defined(_WIN32)

@@ -113,7 +113,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
        "bitplot: standard input: bad pixel character 'z' at row 1, column 2 "
        "(expected 0 or 1)\n"},
       {bitplot("short.pbm"), "",
-       "bitplot: short.pbm: truncated raster: expected 8 bytes (4 rows of 2), "
+       "bitplot: short.pbm: truncated raster: expected 8 bytes (4 rows of 2 bytes), "
        "found 3\n"},
       {bitplot("huge.pbm"), "",
        "bitplot: huge.pbm: image is 40000 x 2 pixels, too large to plot: plot "
@@ -122,7 +122,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
       // the rows must not be allocated before their bytes arrive.
       {limit_memory(200) + bitplot("lying.pbm"), "",
        "bitplot: lying.pbm: truncated raster: expected 134217728 bytes "
-       "(32768 rows of 4096), found 1048576\n"},
+       "(32768 rows of 4096 bytes), found 1048576\n"},
       {bitplot("empty.pbm > /dev/full"), "", "bitplot: empty.pbm: empty input\n"},
       // A blank at either end of a name is shown inside quotes.
       {bitplot("' '"), "", "bitplot: \" \": No such file or directory\n"},

@@ -159,14 +159,14 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
       {"P4 8 1"s, "truncated header: end of input after the height"},
       {"P4 8 1#no line end"s, "truncated header: end of input in a comment"},
       {"P4 8 2\n\xff"s,
-       "truncated raster: expected 2 bytes (2 rows of 1), found 1"},
+       "truncated raster: expected 2 bytes (2 rows of 1 byte), found 1"},
       {"P4 9 2\n\xff\x80\xff"s,
-       "truncated raster: expected 4 bytes (2 rows of 2), found 3"},
+       "truncated raster: expected 4 bytes (2 rows of 2 bytes), found 3"},
       {"P4 32768 32768\n"s + std::string(10, '\xff'),
-       "truncated raster: expected 134217728 bytes (32768 rows of 4096), "
+       "truncated raster: expected 134217728 bytes (32768 rows of 4096 bytes), "
        "found 10"},
       {"P1 2 2\n101"s,
-       "truncated raster: expected 4 pixels (2 rows of 2), found 3"},
+       "truncated raster: expected 4 pixels (2 rows of 2 pixels), found 3"},
       {"P1 2 2\n10\n1x"s,
        "bad pixel character 'x' at row 2, column 2 (expected 0 or 1)"},
       {"P1 2 1\n2"s,
@@ -175,6 +175,10 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
        "bad pixel character '\\x01' at row 1, column 2 (expected 0 or 1)"},
       {"P1 2 1\n0\x7f"s,
        "bad pixel character '\\x7f' at row 1, column 2 (expected 0 or 1)"},
+      // Counts agree with their nouns.
+      {"P1 1 1\n"s, "truncated raster: expected 1 pixel (1 row of 1 pixel), found 0"},
+      {"P1 1 2\n1"s, "truncated raster: expected 2 pixels (2 rows of 1 pixel), found 1"},
+      {"P4 8 1\n"s, "truncated raster: expected 1 byte (1 row of 1 byte), found 0"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);

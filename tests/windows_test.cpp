@@ -280,7 +280,7 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
       {"bitplot: \"\": the file name is empty", "", "''", "", 0},
       {"bitplot: photo.pgm: not a PBM image: P5 is a greyscale image",
        "printf 'P5 1 1 255 x' > photo.pgm", "photo.pgm", "", 0},
-      {"bitplot: scan.pbm: truncated: found 3 of 8 bytes (4 rows of 2)",
+      {"bitplot: scan.pbm: truncated: found 3 of 8 bytes",
        "printf 'P4\\n16 4\\n\\377\\377\\377' > scan.pbm", "scan.pbm", "", 0},
       {"bitplot: big.pbm: 40000 x 2 pixels: a side may be 32768 at most",
        "printf 'P4 40000 2\\n' > big.pbm", "big.pbm", "", 0},
