@@ -25,6 +25,9 @@ static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // are worded to fit a console line of 80 columns after an ordinary file
 // name; elsewhere they read as they always have.
 static char reason[512];
+// What a reason may take on Windows: a console line of 79 columns, less
+// "bitplot: ", a name of 20 characters and ": ".
+static const size_t windows_reason_width = 79 - 9 - 20 - 2;
 
 static const char* say(const char* format, ...)
 #if defined(__GNUC__)
@@ -51,6 +54,93 @@ static const char* show_byte(int c, char* shown) {
     shown[4] = '\0';
   }
   return shown;
+}
+
+// The words for the common characters that cannot be seen, which a plain
+// PBM gets when its text is pasted from a web page or a word processor.
+static const char* character_name(unsigned long code) {
+  switch (code) {
+  case 0x00A0:
+    return "no-break space";
+  case 0x00AD:
+    return "soft hyphen";
+  case 0x2002:
+    return "en space";
+  case 0x2003:
+    return "em space";
+  case 0x2009:
+    return "thin space";
+  case 0x200B:
+    return "zero-width space";
+  case 0x202F:
+    return "narrow no-break space";
+  case 0x3000:
+    return "ideographic space";
+  case 0xFEFF:
+    return "byte order mark";
+  default:
+    return nullptr;
+  }
+}
+
+// A byte that was found where another belongs, as a message names it: an
+// ASCII byte quoted as show_byte shows it; the character that starts with
+// it where the bytes from c on are valid UTF-8, as its code point, and by
+// its name when it is a common one that cannot be seen ("no-break space
+// U+00A0", on Windows just "no-break space", which a Notepad user knows
+// better); never as itself, which could be any control; else the byte
+// quoted. The rest of the character is read; the input is refused either
+// way.
+struct found_text {
+  char named[48]; // with the character's name, where it has one
+  char bare[16];  // the shorter form, without it
+};
+
+static found_text describe_found(FILE* in, int c) {
+  found_text t{};
+  unsigned char bytes[5] = {static_cast<unsigned char>(c)};
+  int length = 1;
+  if (c >= 0xC2 && c <= 0xF4) {
+    // Reads on while the bytes can still be one character; a byte that
+    // cannot is the first that pm_utf8_length rejects, so none is lost.
+    int wanted = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    while (length < wanted) {
+      int next = pm_getc_unlocked(in);
+      if (next == EOF)
+        break;
+      bytes[length++] = static_cast<unsigned char>(next);
+      if ((next & 0xC0) != 0x80)
+        break;
+    }
+  }
+  if (length > 1 && pm_utf8_length(bytes) == length) {
+    unsigned long code = bytes[0] & (0x7F >> length);
+    for (int i = 1; i < length; ++i)
+      code = (code << 6) | (bytes[i] & 0x3F);
+    std::snprintf(t.bare, sizeof t.bare, "U+%04lX", code);
+    const char* name = character_name(code);
+    if (name != nullptr && pm_windows)
+      std::snprintf(t.named, sizeof t.named, "%s", name);
+    else if (name != nullptr)
+      std::snprintf(t.named, sizeof t.named, "%s %s", name, t.bare);
+    else
+      std::snprintf(t.named, sizeof t.named, "%s", t.bare);
+    return t;
+  }
+  char shown[5];
+  std::snprintf(t.bare, sizeof t.bare, "'%s'", show_byte(c, shown));
+  std::snprintf(t.named, sizeof t.named, "%s", t.bare);
+  return t;
+}
+
+// format's reason with the found character named, or on Windows without
+// its name where that would not fit a console line.
+template <class Format>
+static const char* say_found(const found_text& found, Format format) {
+  const char* said = format(found.named);
+  if (pm_windows && std::strlen(said) > windows_reason_width)
+    said = format(found.bare);
+  return said;
 }
 
 // The reasons that stand for a failure of the system rather than of the
@@ -188,8 +278,11 @@ static const char* read_magic(FILE* in, bool* raw) {
       std::ungetc(next, in);
       return "";
     }
-    return say("no white space after the magic number P%c (found '%s')",
-               static_cast<char>(second), show_byte(next, a));
+    found_text found = describe_found(in, next);
+    return say_found(found, [&](const char* shown) {
+      return say("no white space after the magic number P%c (found %s)",
+                 static_cast<char>(second), shown);
+    });
   }
   if (second == EOF) {
     if (std::ferror(in))
@@ -230,15 +323,18 @@ static const char* read_magic(FILE* in, bool* raw) {
 // messages. On success *terminator is the byte that ended the digits, or EOF.
 static const char* read_number(FILE* in, const char* what, int* value,
                                int* terminator) {
-  char shown[5];
   int c = skip_separators(in);
   if (c == EOF) {
     if (std::ferror(in))
       return read_failure(in, "");
     return say("missing %s (end of input)", what);
   }
-  if (!is_digit(c))
-    return say("malformed %s: expected a digit, found '%s'", what, show_byte(c, shown));
+  if (!is_digit(c)) {
+    found_text found = describe_found(in, c);
+    return say_found(found, [&](const char* shown) {
+      return say("malformed %s: expected a digit, found %s", what, shown);
+    });
+  }
   std::int64_t n = 0;
   for (; is_digit(c); c = pm_getc_unlocked(in)) {
     n = n * 10 + (c - '0');
@@ -254,20 +350,21 @@ static const char* read_number(FILE* in, const char* what, int* value,
 
 // Checks the byte that ended the width: the height's separator must follow.
 static const char* check_width_end(FILE* in, int c, int width) {
-  char shown[5];
   if (c == EOF || is_space(c) || c == '#') {
     if (c != EOF)
       std::ungetc(c, in);
     return "";
   }
-  return say("malformed width: '%s' after %d", show_byte(c, shown), width);
+  found_text found = describe_found(in, c);
+  return say_found(found, [&](const char* shown) {
+    return say("malformed width: %s after %d", shown, width);
+  });
 }
 
 // Consumes what separates the height from the raster. A raw raster starts
 // right after exactly one white-space byte, or after the line end that
 // closes a comment. A plain raster may be preceded by any separators.
 static const char* end_header(FILE* in, int c, bool raw, int height) {
-  char shown[5];
   if (c == EOF)
     return read_failure(in, "truncated header: end of input after the height");
   if (raw) {
@@ -277,18 +374,21 @@ static const char* end_header(FILE* in, int c, bool raw, int height) {
       return skip_comment(in) ? ""
                               : read_failure(in, "truncated header: end of "
                                                  "input in a comment");
-#if defined(_WIN32)
-    return say("no white space after the height (found '%s')", show_byte(c, shown));
-#else
-    return say("no white space between the height and the raw raster (found '%s')",
-               show_byte(c, shown));
-#endif
+    found_text found = describe_found(in, c);
+    return say_found(found, [&](const char* shown) {
+      return pm_windows
+                 ? say("no white space after the height (found %s)", shown)
+                 : say("no white space between the height and the raw raster (found %s)", shown);
+    });
   }
   if (is_space(c) || c == '#') {
     std::ungetc(c, in);
     return "";
   }
-  return say("malformed height: '%s' after %d", show_byte(c, shown), height);
+  found_text found = describe_found(in, c);
+  return say_found(found, [&](const char* shown) {
+    return say("malformed height: %s after %d", shown, height);
+  });
 }
 
 // Eight pixel bytes for each raster byte, most significant bit leftmost.
@@ -381,14 +481,13 @@ static const char* read_plain(FILE* in, pbm_image* image, int* done) {
         long found = static_cast<long>(r) * image->cols + c;
         return truncated(found, expected, "pixel", image->rows, image->cols);
       }
-      char shown[5];
-#if defined(_WIN32)
-      return say("bad pixel '%s' at row %d, column %d (expected 0 or 1)",
-                 show_byte(ch, shown), r + 1, c + 1);
-#else
-      return say("bad pixel character '%s' at row %d, column %d (expected 0 or 1)",
-                 show_byte(ch, shown), r + 1, c + 1);
-#endif
+      found_text found = describe_found(in, ch);
+      return say_found(found, [&](const char* shown) {
+        return pm_windows
+                   ? say("bad pixel %s at row %d, column %d (expected 0 or 1)", shown, r + 1, c + 1)
+                   : say("bad pixel character %s at row %d, column %d (expected 0 or 1)", shown,
+                         r + 1, c + 1);
+      });
     }
   }
   return "";
@@ -426,6 +525,7 @@ static const char* decode(FILE* in, int max_side, pbm_image* image) {
                "only %d, so neither side may exceed %d",
                cols, rows, max_side - 1, max_side);
 #endif
+
 
   // The row table is bounded by max_side; the rows themselves come as the
   // input delivers them.

@@ -131,6 +131,9 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
       {bitplot("photo.png"), "",
        "bitplot: photo.png: not a PBM image but PNG: convert it to PBM first (see "
        "README.md: Pictures that are not PBM)\n"},
+      {bitplot(""), "P1 2 1\n1\xc2\xa0" "0",
+       "bitplot: standard input: bad pixel character no-break space U+00A0 at row 1, "
+       "column 2 (expected 0 or 1)\n"},
   };
   for (const auto& c : cases) {
     run_result r = run_shell(dir, c.command, c.input);

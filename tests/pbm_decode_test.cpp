@@ -221,6 +221,44 @@ TEST(PbmDecode, NamesAPictureInAnotherFormat) {
     EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);
 }
 
+// A byte that is not ASCII where a digit, a pixel or white space belongs
+// is named by the character it starts where it is valid UTF-8, by name for
+// the common ones that cannot be seen; else it is shown as \xHH. A control
+// is never written as itself.
+TEST(PbmDecode, NamesTheCharacterOfAByteThatIsNotAscii) {
+  using namespace std::string_literals;
+  auto pixel = [](const std::string& shown) {
+    return "bad pixel character " + shown + " at row 1, column 2 (expected 0 or 1)";
+  };
+  struct {
+    std::string input;
+    std::string reason;
+  } cases[] = {
+      {"P1 2 1\n1\xc2\xa0"s, pixel("no-break space U+00A0")},
+      {"P1 2 1\n1\xe3\x80\x80"s, pixel("ideographic space U+3000")},
+      {"P1 2 1\n1\xef\xbb\xbf" "0"s, pixel("byte order mark U+FEFF")},
+      {"P1 2 1\n1\xc3\xa9"s, pixel("U+00E9")},
+      {"P1 2 1\n1\xf0\x9f\x98\x80"s, pixel("U+1F600")},
+      {"P1 2 1\n1\xc2\x85"s, pixel("U+0085")},
+      // Latin-1's no-break space, an overlong form, a sequence cut short.
+      {"P1 2 1\n1\xa0"s, pixel("'\\xa0'")},
+      {"P1 2 1\n1\xc0\xa0"s, pixel("'\\xc0'")},
+      {"P1 2 1\n1\xe3\x80"s, pixel("'\\xe3'")},
+      {"P1 2 1\n1\xe3\x80 1"s, pixel("'\\xe3'")},
+      {"P1\xc2\xa0" "2 1\n"s,
+       "no white space after the magic number P1 (found no-break space U+00A0)"},
+      {"P1 \xe2\x80\x8b" "2 1\n"s,
+       "malformed width: expected a digit, found zero-width space U+200B"},
+      {"P1 2\xc2\xa0" "1\n"s, "malformed width: no-break space U+00A0 after 2"},
+      {"P1 2 1\xe2\x80\xaf"s, "malformed height: narrow no-break space U+202F after 1"},
+      {"P4 8 1\xc2\xa0"s,
+       "no white space between the height and the raw raster (found no-break space "
+       "U+00A0)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);
+}
+
 // A fault of the input and a failure of the system come back as different
 // kinds, the latter with its errno, so that the caller can tell a refusal
 // by the sandbox from the system's own error.

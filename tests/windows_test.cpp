@@ -286,6 +286,8 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
        "printf 'P4 40000 2\\n' > big.pbm", "big.pbm", "", 0},
       {"bitplot: photo.png: a PNG image: convert it to PBM (see README.txt)",
        "printf '\\211PNG\\r\\n\\032\\n' > photo.png", "photo.png", "", 0},
+      {"bitplot: scan.pbm: bad pixel U+00A0 at row 1, column 2 (expected 0 or 1)",
+       "printf 'P1 2 1\\n1\\302\\240' > scan.pbm", "scan.pbm", "", 0},
       // A plain PBM as Notepad saves it in UTF-16 LE and BE, and in UTF-8
       // with BOM.
       {"bitplot: note.pbm: saved as UTF-16 LE: save it as ANSI or UTF-8",
