@@ -21,9 +21,9 @@ static bool is_space(int c) {
 static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // The reason of a failure, formatted where it costs no allocation. A run
-// reports one failure, so one buffer serves. On Windows the longer reasons
-// are worded to fit a console line of 80 columns after an ordinary file
-// name; elsewhere they read as they always have.
+// reports one failure, so one buffer serves. On Windows the reasons are
+// worded to fit a console line of 79 columns after "bitplot: ", a name of
+// up to 20 characters and ": "; elsewhere they may say more.
 static char reason[512];
 // What a reason may take on Windows: a console line of 79 columns, less
 // "bitplot: ", a name of 20 characters and ": ".
@@ -196,7 +196,7 @@ static int skip_separators(FILE* in) {
 // plain PBM its bytes.
 static const char utf16le_mark[] = "saved as UTF-16 LE: save it as ANSI or UTF-8";
 static const char utf16be_mark[] = "saved as UTF-16 BE: save it as ANSI or UTF-8";
-static const char utf8_mark[] = "saved as UTF-8 with BOM: save it as ANSI or UTF-8";
+static const char utf8_mark[] = "saved as UTF-8 with BOM: save it as UTF-8";
 #else
 static const char utf16le_mark[] =
     "not a PBM image: it starts with \"\\xff\\xfe\", the byte order mark of UTF-16 text "
@@ -280,8 +280,10 @@ static const char* read_magic(FILE* in, bool* raw) {
     }
     found_text found = describe_found(in, next);
     return say_found(found, [&](const char* shown) {
-      return say("no white space after the magic number P%c (found %s)",
-                 static_cast<char>(second), shown);
+      return pm_windows ? say("no white space after P%c (found %s)", static_cast<char>(second),
+                              shown)
+                        : say("no white space after the magic number P%c (found %s)",
+                              static_cast<char>(second), shown);
     });
   }
   if (second == EOF) {
@@ -309,13 +311,12 @@ static const char* read_magic(FILE* in, bool* raw) {
   case '6':
     return say("not a PBM image: %s%s is a colour image", a, b);
   case '7':
-    return "not a PBM image: P7 is an arbitrary map (PAM) image";
+    return pm_windows ? "not a PBM image: P7 is a PAM image"
+                      : "not a PBM image: P7 is an arbitrary map (PAM) image";
   default:
-#if defined(_WIN32)
-    return say("not a PBM image: starts with \"%s%s\", not P1 or P4", a, b);
-#else
-    return say("not a PBM image: it starts with \"%s%s\", not \"P1\" or \"P4\"", a, b);
-#endif
+    return pm_windows
+               ? say("not PBM: it starts with \"%s%s\", not P1 or P4", a, b)
+               : say("not a PBM image: it starts with \"%s%s\", not \"P1\" or \"P4\"", a, b);
   }
 }
 
@@ -332,7 +333,8 @@ static const char* read_number(FILE* in, const char* what, int* value,
   if (!is_digit(c)) {
     found_text found = describe_found(in, c);
     return say_found(found, [&](const char* shown) {
-      return say("malformed %s: expected a digit, found %s", what, shown);
+      return pm_windows ? say("malformed %s: %s, not a digit", what, shown)
+                        : say("malformed %s: expected a digit, found %s", what, shown);
     });
   }
   std::int64_t n = 0;
@@ -484,7 +486,7 @@ static const char* read_plain(FILE* in, pbm_image* image, int* done) {
       found_text found = describe_found(in, ch);
       return say_found(found, [&](const char* shown) {
         return pm_windows
-                   ? say("bad pixel %s at row %d, column %d (expected 0 or 1)", shown, r + 1, c + 1)
+                   ? say("row %d, column %d: %s, not 0 or 1", r + 1, c + 1, shown)
                    : say("bad pixel character %s at row %d, column %d (expected 0 or 1)", shown,
                          r + 1, c + 1);
       });
@@ -517,15 +519,17 @@ static const char* decode(FILE* in, int max_side, pbm_image* image) {
     error = end_header(in, c, raw, rows);
   if (*error != '\0')
     return error;
+  if (pm_windows && (cols > max_side || rows > max_side)) {
+    // Sides of ten digits leave no room for the words.
+    const char* said = say("%d x %d pixels, a side over %d", cols, rows, max_side);
+    if (std::strlen(said) > windows_reason_width)
+      said = say("%d x %d pixels, over %d", cols, rows, max_side);
+    return said;
+  }
   if (cols > max_side || rows > max_side)
-#if defined(_WIN32)
-    return say("%d x %d pixels: a side may be %d at most", cols, rows, max_side);
-#else
-    return say("image is %d x %d pixels, too large to plot: plot coordinates reach "
-               "only %d, so neither side may exceed %d",
+    return say("image is %d x %d pixels, too large to plot: plot coordinates reach only %d, "
+               "so neither side may exceed %d",
                cols, rows, max_side - 1, max_side);
-#endif
-
 
   // The row table is bounded by max_side; the rows themselves come as the
   // input delivers them.
