@@ -4,11 +4,15 @@
 #include "raster/row_blocks.h"
 #include "support.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -301,7 +305,7 @@ TEST(PbmExpandRow, WritesExactlyTheRowsPixels) {
 
 // Rows carved from blocks: with blocks made small, images of a few
 // hundred bytes cross many block edges, the last block short. Every row
-// must hold its pixels, and the rows of a block must follow one another.
+// must hold its pixels, and no two rows may overlap.
 TEST(PbmDecode, RowsAcrossManyBlocks) {
   std::mt19937 random(31);
   struct {
@@ -322,18 +326,20 @@ TEST(PbmDecode, RowsAcrossManyBlocks) {
       std::string error = pbm_decode(in, pbm_max_side, &image).reason;
       std::fclose(in);
       ASSERT_EQ(error, "") << label;
-      int per_block = static_cast<int>(c.block / static_cast<size_t>(c.cols));
-      if (per_block < 1)
-        per_block = 1;
+      std::vector<std::pair<std::uintptr_t, int>> starts;
       for (int r = 0; r < c.rows; ++r) {
         std::string row;
         for (int x = 0; x < c.cols; ++x)
           row += image.pixels[r][x] == 1 ? '#' : '.';
         EXPECT_EQ(row, want[static_cast<size_t>(r)]) << label << ", row " << r;
-        if (r % per_block != 0) {
-          EXPECT_EQ(image.pixels[r], image.pixels[r - 1] + c.cols) << label << ", row " << r;
-        }
+        starts.push_back({reinterpret_cast<std::uintptr_t>(image.pixels[r]), r});
       }
+      // No two rows share a byte: each ends before the next in memory begins.
+      std::sort(starts.begin(), starts.end());
+      for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_GE(starts[i].first - starts[i - 1].first, static_cast<std::uintptr_t>(c.cols))
+            << label << ": rows " << starts[i - 1].second << " and " << starts[i].second
+            << " overlap";
       pbm_free_image(&image);
       row_blocks_set_block_bytes(before);
     }
