@@ -136,6 +136,21 @@ TEST(Failure, AnEarlierWriteFailureIsNotHiddenByAGoodLastOne) {
 #endif
 }
 
+// "" where a child may ask to be traced, else why not (a container's
+// filter may refuse ptrace).
+std::string missing_ptrace() {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0)
+    _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : errno);
+  int raw = 0;
+  if (child < 0 || waitpid(child, &raw, 0) != child)
+    return "fork failed";
+  if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+    return "";
+  return std::string("a child cannot be traced: ") + std::strerror(WEXITSTATUS(raw));
+}
+
 // A child running bitplot on image with standard output the given
 // descriptor and standard error the file err. A traced one stops at its
 // exit, for write_calls_of: a zombie's accounting is root's to read, a
@@ -194,6 +209,8 @@ long write_calls_of(pid_t child) {
 // the image into writes that fail too. Before that rule, /dev/full took a
 // write call for every 64 KiB of the 14 MB stream.
 TEST(Failure, AFailedWriteEndsTheRunAtOnce) {
+  if (std::string why = missing_ptrace(); !why.empty())
+    GTEST_SKIP() << why;
   scratch_dir dir;
   std::string image = dir.write("big.pbm", noise_pbm(2000, 2000, 1));
   std::string err = dir.path() + "/err";
@@ -322,21 +339,6 @@ constexpr char undefined_instruction[] = "\0\0\0\0";  // udf #0
 #else
 constexpr char undefined_instruction[] = "";
 #endif
-
-// "" where a child may ask to be traced, else why not (a container's
-// filter may refuse ptrace).
-std::string missing_ptrace() {
-  std::fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0)
-    _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : errno);
-  int raw = 0;
-  if (child < 0 || waitpid(child, &raw, 0) != child)
-    return "fork failed";
-  if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
-    return "";
-  return std::string("a child cannot be traced: ") + std::strerror(WEXITSTATUS(raw));
-}
 
 struct limited_run {
   bool started;  // the program's own code ran: the loader had finished
