@@ -289,15 +289,14 @@ TEST(Failure, TrickledInputDecodesAsFromAFile) {
 }
 
 // A 32-bit process has a few GiB of address space in all: the largest
-// image must fit in its pixel bytes and a little more.
+// image must fit in its pixel bytes and a little more. The big inputs come
+// through a pipe, made as they are read: no file of their size is kept.
 TEST(Failure, LargestImageFitsInItsPixelBytesAndALittleMore) {
   if (limit_memory(1).empty())
     GTEST_SKIP() << "no address-space cap under AddressSanitizer";
   scratch_dir dir;
-  dir.write("white.pbm",
-            "P4\n32768 32768\n" + std::string(32768 * 4096, '\0'));
-  run_result r =
-      run_shell(dir, limit_memory(1024 + 64) + bitplot("white.pbm"));
+  run_result r = run_shell(dir, "{ printf 'P4\\n32768 32768\\n'; head -c 134217728 /dev/zero; } | { " +
+                                    limit_memory(1024 + 64) + bitplot("") + "; }");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(hex(r.out), hex(space_bytes(0, 0, 32767, 32767)));
 }
@@ -308,12 +307,12 @@ TEST(Failure, OutOfMemoryIsReported) {
   if (limit_memory(300).empty())
     GTEST_SKIP() << "no address-space cap under AddressSanitizer";
   scratch_dir dir;
-  dir.write("big.pbm", "P4\n30000 30000\n" +
-                          std::string(size_t{3750} * 30000, '\x55'));
-  run_result r = run_shell(dir, limit_memory(300) + bitplot("big.pbm"));
+  run_result r = run_shell(dir, "{ printf 'P4\\n30000 30000\\n'; "
+                                "head -c 112500000 /dev/zero | tr '\\0' '\\125'; } | { " +
+                                    limit_memory(300) + bitplot("") + "; }");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bitplot: big.pbm: out of memory for a 30000 x 30000 image\n");
+  EXPECT_EQ(r.err, "bitplot: standard input: out of memory for a 30000 x 30000 image\n");
 }
 
 // The program's entry point, as the kernel mapped it for a child stopped
