@@ -2,6 +2,7 @@
 // The real binary: its command line, its output and its failures.
 #include "support.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -217,19 +218,42 @@ TEST(Cli, UnreadableFileGivesTheSystemsReason) {
 }
 
 // A terminal as standard output is refused before the input is read: the
-// stream's bytes would reach it as escape sequences. The run has a
-// terminal for its standard output and error alike.
-TEST(Cli, ATerminalAsStandardOutputIsRefused) {
+// stream's bytes would reach it as escape sequences. Only standard output
+// counts: the usual run has the terminal for its errors and its input, the
+// stream redirected. Each run has a terminal of its own for whatever its
+// command line does not redirect.
+TEST(Cli, OnlyATerminalAsStandardOutputIsRefused) {
   if (std::string why = missing_terminal(); !why.empty())
     GTEST_SKIP() << why;
   scratch_dir dir;
   dir.write("image.pbm", pbm_raw(worked));
-  for (const std::string& args : {std::string("image.pbm"), std::string("< image.pbm")}) {
-    run_result r = run_in_terminal(dir, bitplot(args));
-    EXPECT_EQ(r.status, 1) << args;
-    EXPECT_EQ(r.out, "bitplot: standard output is a terminal: redirect it to a file or "
-                     "a plot filter\r\n")
-        << args << ": " << hex(r.out);
+  const std::string refusal =
+      "bitplot: standard output is a terminal: redirect it to a file or a plot filter\n";
+  // The terminal sends a line's end as CR LF.
+  const std::string on_terminal = refusal.substr(0, refusal.size() - 1) + "\r\n";
+  struct {
+    std::string args;
+    int status;
+    std::string terminal;  // what reaches the terminal
+    std::string err;       // the file standard error went to, where it did
+    std::string stream;    // the file standard output went to, where it did
+  } cases[] = {
+      {"image.pbm", 1, on_terminal, "", ""},
+      {"< image.pbm", 1, on_terminal, "", ""},
+      {"image.pbm 2> err", 1, "", refusal, ""},
+      {"< image.pbm 2> err", 1, "", refusal, ""},
+      {"image.pbm > out.plot", 0, "", "", worked_stream},
+      {"< image.pbm > out.plot", 0, "", "", worked_stream},
+      {"image.pbm > out.plot 2> err", 0, "", "", worked_stream},
+  };
+  for (const auto& c : cases) {
+    std::remove((dir.path() + "/err").c_str());
+    std::remove((dir.path() + "/out.plot").c_str());
+    run_result r = run_in_terminal(dir, bitplot(c.args));
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.out, c.terminal) << c.args << ": " << hex(r.out);
+    EXPECT_EQ(read_file(dir.path() + "/err"), c.err) << c.args;
+    EXPECT_EQ(hex(read_file(dir.path() + "/out.plot")), hex(c.stream)) << c.args;
   }
 }
 
