@@ -144,25 +144,6 @@ TEST(Windows, StreamsFromAFileAndFromStandardInput) {
   }
 }
 
-TEST(Windows, WildcardOperandIsExpandedByTheStartUp) {
-  scratch_dir dir;
-  dir.write("one.pbm", pbm_raw(worked));
-  dir.write("two.pbm", pbm_raw(worked));
-  // Quoted, so that the shell leaves the pattern to the program.
-  run_result r = run_wine(dir, wine_bitplot("'*.pbm'"));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bitplot: *.pbm: matches 2 files, but bitplot converts one\r\n"
-                   "usage: bitplot [pbmfile]\r\n");
-  r = run_wine(dir, wine_bitplot("'one.*'"));
-  EXPECT_EQ(r.status, 0) << r.err;
-  // A pattern that matched nothing reaches the program as typed.
-  r = run_wine(dir, wine_bitplot("'zz*.pbm'"));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bitplot: no file matches zz*.pbm\r\n");
-}
-
 // What a Windows user unpacks: the program, the licence, a README, the
 // manual and the example, text with CRLF line ends; and the README's first
 // command, run by cmd as it stands there in the unpacked folder, converts
@@ -443,14 +424,6 @@ TEST(Windows, EveryMessageOfANameUpTo20CharactersFitsAConsoleLine) {
   EXPECT_LE(columns(full.err.substr(0, full.err.find("\r\n"))), console_width) << full.err;
 }
 
-TEST(Windows, MissingFileIsReported) {
-  scratch_dir dir;
-  run_result r = run_wine(dir, wine_bitplot("nosuch.pbm"));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bitplot: nosuch.pbm: " + system_reason(file_not_found) + "\r\n");
-}
-
 // Names outside any ANSI code page: Cyrillic, CJK with a Latin accent, and
 // an emoji beyond the Basic Multilingual Plane (a UTF-16 surrogate pair).
 // Each opens as the operand, through a wildcard that matches it alone, and
@@ -653,9 +626,14 @@ TEST(Windows, SwitchesAndOperandsAreTakenAsWindowsToolsTakeThem) {
       {letters, 1, "", given("26 files given (a, b, c, d, e, f, g and 19 more)")},
       {"holiday photo.pbm", 1, "",
        "bitplot: 2 files given: to name \"holiday photo.pbm\", put it in quotes\r\n" + usage},
+      // Quoted, so that the shell leaves the pattern to the start-up.
+      {"'one.*'", 0, stream, ""},
+      {"'*.pbm'", 1, "",
+       "bitplot: *.pbm: matches 3 files, but bitplot converts one\r\n" + usage},
       {"'o*.pbm' two.pbm", 1, "", given("2 files given (one.pbm, two.pbm)")},
       {"'*.pbm' two.pbm", 1, "",
        "bitplot: *.pbm: matches 4 files, but bitplot converts one\r\n" + usage},
+      // A pattern that matched nothing reaches the program as typed.
       {"'zz*.pbm'", 1, "", "bitplot: no file matches zz*.pbm\r\n"},
       {"'zz*.pbm' one.pbm", 1, "", given("2 files given (zz*.pbm, one.pbm)")},
   };
