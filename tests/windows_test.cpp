@@ -681,7 +681,10 @@ TEST(Windows, ManifestDeclaresLongPathsAndALongPathOpens) {
 
 // A file that another program holds without sharing it is said to be in
 // use. The holder is a Windows program of the test's own, which keeps the
-// file open until its standard input, a pipe, ends.
+// file open until its standard input, a pipe, ends. It says "held" into a
+// FIFO that the test reads: the read ends with the word however long wine
+// takes, or at once with nothing if the holder dies. The FIFOs are made
+// anew, so that a second try of run_wine starts clean.
 TEST(Windows, AFileAnotherProgramHoldsIsInUse) {
   scratch_dir dir;
   dir.write("hold.cpp", "#include <windows.h>\n#include <cstdio>\n"
@@ -697,9 +700,9 @@ TEST(Windows, AFileAnotherProgramHoldsIsInUse) {
   run_result built = run_shell(dir, "'" BITPLOT_MINGW_CXX "' -municode hold.cpp -o hold.exe");
   ASSERT_EQ(built.status, 0) << built.err;
   run_result r = run_wine(
-      dir, "mkfifo ctl && { " + wine + "./hold.exe locked.pbm < ctl > held 2> /dev/null & } && "
-           "exec 3> ctl && for i in $(seq 100); do grep -q held held && break; sleep 0.1; done; "
-           "grep -q held held || exit 3; " +
+      dir, "rm -f ctl held && mkfifo ctl held && "
+           "{ " + wine + "./hold.exe locked.pbm < ctl > held 2> /dev/null & } && "
+           "exec 3> ctl && read -r said < held; case $said in held*) ;; *) exit 3 ;; esac; " +
                wine_bitplot("locked.pbm") + "; status=$?; exec 3>&-; wait; exit $status");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "bitplot: locked.pbm: " + in_use + "\r\n")
