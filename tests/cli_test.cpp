@@ -104,7 +104,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
       {bitplot("< adir"), "",
        "bitplot: standard input: read error: Is a directory\n"},
       {bitplot("empty.pbm"), "", "bitplot: empty.pbm: empty input\n"},
-      {"mkfifo fifo && { : > fifo & } && timeout 60 " + bitplot("fifo"), "",
+      {"mkfifo fifo && { : > fifo & } && " + bitplot("fifo"), "",
        "bitplot: fifo: empty input\n"},
       {bitplot(""), "", "bitplot: standard input: empty input\n"},
       {bitplot("''"), "", "bitplot: \"\": the file name is empty\n"},

@@ -62,10 +62,10 @@ TEST(Failure, OutputThatCannotBeWritten) {
        "bitplot: standard output: Bad file descriptor\n"},
       // A reader that leaves after a few bytes: SIGPIPE ends the process,
       // or, where the parent ignores SIGPIPE, the write error does.
-      {"{ timeout 60 " + bitplot("big.pbm") +
+      {"{ " + bitplot("big.pbm") +
            "; echo $? > status; } | head -c 100 > /dev/null; exit $(cat status)",
        128 + 13, ""},
-      {"{ trap '' PIPE; timeout 60 " + bitplot("big.pbm") +
+      {"{ trap '' PIPE; " + bitplot("big.pbm") +
            "; echo $? > status; } | head -c 100 > /dev/null; exit $(cat status)",
        1, "bitplot: standard output: Broken pipe\n"},
   };
