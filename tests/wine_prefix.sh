@@ -23,9 +23,17 @@ start)
   # Its own streams elsewhere: a server holding the test's output open would
   # keep the test from ending. Persistent, with no expiry, so that no gap
   # between two runs of wine, however long, lets it go and the next run
-  # boot a session of its own; stop ends it, and a start after a suite cut
-  # short ends the one it left (above).
+  # boot a session of its own. stop ends it; should the suite be cut short
+  # before stop, the watch below ends it once ctest, which started this
+  # script, has gone, with every process of this prefix: the ones whose
+  # environment names it (wineserver -k cannot once the prefix is gone).
   wineserver -p < /dev/null > /dev/null 2>&1
+  # shellcheck disable=SC2016 # the inner shell expands its own
+  env -u WINEPREFIX setsid sh -c 'while kill -0 "$1" 2> /dev/null; do sleep 5; done
+    for process in /proc/[0-9]*; do
+      tr "\0" "\n" < "$process/environ" 2> /dev/null | grep -qxF "WINEPREFIX=$2" &&
+        kill "${process#/proc/}"
+    done' sh "$PPID" "$WINEPREFIX" < /dev/null > /dev/null 2>&1 &
   # The first process of a server boots its session, whose services go on
   # in the background with that process's streams: here, not in a test,
   # where they would hold the test's output files and could write into
