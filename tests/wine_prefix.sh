@@ -25,15 +25,17 @@ start)
   # between two runs of wine, however long, lets it go and the next run
   # boot a session of its own. stop ends it; should the suite be cut short
   # before stop, the watch below ends it once ctest, which started this
-  # script, has gone, with every process of this prefix: the ones whose
-  # environment names it (wineserver -k cannot once the prefix is gone).
+  # script, has gone, with its session: the processes whose environment
+  # carries this start's mark (wineserver -k cannot once the prefix is
+  # gone, and a later suite in the same prefix has a mark of its own).
+  export BITPLOT_WINE_START="$PPID.$$"
   wineserver -p < /dev/null > /dev/null 2>&1
   # shellcheck disable=SC2016 # the inner shell expands its own
-  env -u WINEPREFIX setsid sh -c 'while kill -0 "$1" 2> /dev/null; do sleep 5; done
+  env -u BITPLOT_WINE_START setsid sh -c 'while kill -0 "$1" 2> /dev/null; do sleep 5; done
     for process in /proc/[0-9]*; do
-      tr "\0" "\n" < "$process/environ" 2> /dev/null | grep -qxF "WINEPREFIX=$2" &&
+      tr "\0" "\n" < "$process/environ" 2> /dev/null | grep -qxF "BITPLOT_WINE_START=$2" &&
         kill "${process#/proc/}"
-    done' sh "$PPID" "$WINEPREFIX" < /dev/null > /dev/null 2>&1 &
+    done' sh "$PPID" "$BITPLOT_WINE_START" < /dev/null > /dev/null 2>&1 &
   # The first process of a server boots its session, whose services go on
   # in the background with that process's streams: here, not in a test,
   # where they would hold the test's output files and could write into
