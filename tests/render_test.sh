@@ -58,8 +58,8 @@ done
 # down (PD) is the centre of a black pixel of bitplot's stream, in the user
 # units that plotutils' SC command sets: mapped back to pixels, those
 # places span the bitmap's black box exactly.
-page=$(sed -n 's/^bitplot scan[.]pbm | plot -l -T hpgl --page-size "\([^"]*\)" .*/\1/p' "$readme")
-pen=$(sed -n 's/^bitplot scan[.]pbm | plot -l -T hpgl .* -W \([0-9.]*\) > scan[.]hpgl$/\1/p' "$readme")
+page=$(sed -n 's/^build[/]bitplot scan[.]pbm | plot -l -T hpgl --page-size "\([^"]*\)" .*/\1/p' "$readme")
+pen=$(sed -n 's/^build[/]bitplot scan[.]pbm | plot -l -T hpgl .* -W \([0-9.]*\) > scan[.]hpgl$/\1/p' "$readme")
 { [ -n "$page" ] && [ -n "$pen" ]; } || fail "no HP-GL recipe for scan.pbm in $readme"
 "$bitplot" shapes-200x100.pbm > shapes.plot || fail "shapes-200x100: bitplot failed"
 plot -l -T hpgl --page-size "$page" -W "$pen" < shapes.plot > shapes.hpgl
