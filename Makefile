@@ -236,13 +236,17 @@ bench: all
 	fi
 
 # The tool built as a 32-bit x86 program, sandbox included, and the whole
-# suite run natively on the x86-64 kernel, against Debian's i386 libraries.
+# suite run natively on the x86-64 kernel, against Debian's i386 libraries;
+# it ends with its skipped tests, as check does.
 check-i386:
 	$(call need,i686-linux-gnu-g++,g++-i686-linux-gnu)
 	cmake -S . -B "$$BUILD-i386" -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux-gnu.cmake \
 	  -DBUILD_TESTING=ON -DBITPLOT_SANDBOX=ON -DBITPLOT_WINDOWS_TESTS=ON
 	cmake --build "$$BUILD-i386" -j $(JOBS)
-	cd "$$BUILD-i386" && ctest --no-tests=error --output-on-failure -j $(JOBS)
+	rm -f "$$BUILD-i386/check.xml"; status=0; \
+	  (cd "$$BUILD-i386" && ctest --no-tests=error --output-on-failure -j $(JOBS) \
+	    --output-junit check.xml) || status=$$?; \
+	  sh tests/list_skipped.sh "$$BUILD-i386/check.xml"; exit $$status
 
 # The release's static Linux programs, one for each machine below: uname
 # -m's name of it, which names its tarball, and the toolchain file in

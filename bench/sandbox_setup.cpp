@@ -2,7 +2,7 @@
 // Times the sandbox's set-up in-process: 1001 children each load the
 // filter once and report how long pm_sandbox took. Prints the median and
 // the least, in microseconds, and "none" where the build has no sandbox.
-#include "tool/raster.h"
+#include "sandbox/sandbox.h"
 
 #include <algorithm>
 #include <cstdio>

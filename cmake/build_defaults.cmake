@@ -27,11 +27,7 @@ if(NOT CMAKE_CONFIGURATION_TYPES)
   endif()
 endif()
 
-if(MSVC)
-  add_compile_options(/W4)
-else()
-  add_compile_options(-Wall -Wextra)
-endif()
+add_compile_options(-Wall -Wextra)
 
 # Whole-program optimisation lets the scanner inline the writer's commands.
 if(NOT DEFINED CMAKE_INTERPROCEDURAL_OPTIMIZATION
@@ -61,7 +57,7 @@ if(MINGW)
   endif()
 endif()
 
-if(WIN32 OR MSVC OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+if(WIN32 OR CMAKE_BUILD_TYPE STREQUAL "Debug")
   return()
 endif()
 

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Decides whether the tool runs sandboxed: a seccomp filter, a fixed BPF
-# program of the tool's own (raster/sandbox.cpp), loaded once the input is
+# program of the tool's own (sandbox/sandbox.cpp, from the rule table in sandbox/seccomp_filter.h), loaded once the input is
 # open. It needs Linux's own headers alone, and an architecture that
-# raster/seccomp_arch.h names. BITPLOT_SANDBOX may be
+# sandbox/seccomp_arch.h names. BITPLOT_SANDBOX may be
 #   AUTO (the default): built in where the target allows, with a message
 #        saying which was chosen;
 #   ON:  required; configure fails where it cannot be, as packages want;
@@ -14,7 +14,7 @@
 # process at its exit) that the filter would refuse; ON refuses them. So
 # must a coverage build, whose counts are written to files at the exit:
 # configure it with OFF. The filter's rules are drawn from glibc's and
-# musl's calls (raster/seccomp_libc.h): for another C library it is built
+# musl's calls (sandbox/seccomp_libc.h): for another C library it is built
 # all the same, and configure and --version say that it does not know that
 # one. Sets BITPLOT_SANDBOX_BUILT, and BITPLOT_SANDBOX_KIND to what
 # --version says where the kernel confines.
@@ -57,7 +57,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT sandbox_choice STREQUAL "OFF")
   set(CMAKE_REQUIRED_INCLUDES "${PROJECT_SOURCE_DIR}")
   set(CMAKE_REQUIRED_QUIET ON)
   check_cxx_source_compiles("
-#include \"raster/seccomp_arch.h\"
+#include \"sandbox/seccomp_arch.h\"
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 int main() { return bitplot_audit_arch == 0; }" BITPLOT_SECCOMP_ARCH)
@@ -88,7 +88,7 @@ if(BITPLOT_SANDBOX_BUILT)
   set(CMAKE_REQUIRED_INCLUDES "${PROJECT_SOURCE_DIR}")
   set(CMAKE_REQUIRED_QUIET ON)
   check_cxx_source_compiles("
-#include \"raster/seccomp_libc.h\"
+#include \"sandbox/seccomp_libc.h\"
 static_assert(bitplot_known_libc);
 int main() {}" BITPLOT_SECCOMP_LIBC)
   unset(CMAKE_REQUIRED_INCLUDES)

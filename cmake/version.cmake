@@ -7,7 +7,8 @@
 #                            sort before the release 1.2.0;
 #   BITPLOT_VERSION_TEXT     what --version prints: the version, and for a
 #                            development build in its own git checkout the
-#                            commit, for example "1.2.0-dev (git 1a2b3c4)".
+#                            commit's hash in 12 digits, for example
+#                            "1.2.0-dev (git 1a2b3c4d5e6f)".
 # And BITPLOT_CONTACT, the one maintainer address of the packages and the
 # changelog: the project has none of its own, so whoever publishes
 # packages sets theirs with -DBITPLOT_CONTACT="Name <address>".

@@ -6,11 +6,11 @@
 # inputs. Inside, every input is converted under the kernel's real
 # seccomp, the calls a hijacked decoder would try are made inside the
 # tool's filter, and the filter's program is checked against its rule
-# table. arm64, armhf, ppc64el and riscv64 boot the tool cross-built
-# against glibc; ARCH-musl boots that kernel again with the release's
-# static musl program, and s390x the release's static glibc one, each
-# taken from its tarball (make linux-binary, whose builds in
-# NATIVE_BUILD_DIR-linux-MACHINE make the init too, with the same
+# table and its written policy. arm64, armhf, ppc64el and riscv64 boot
+# the tool cross-built against glibc; ARCH-musl boots that kernel again
+# with the release's static musl program, and s390x the release's static
+# glibc one, each taken from its tarball (make linux-binary, whose builds
+# in NATIVE_BUILD_DIR-linux-MACHINE make the init too, with the same
 # compiler). The conversions must equal the native build's; each
 # hostile call must be refused (on s390x mappings of the input are
 # allowed, as the manual page says), and no descriptor but the input can
@@ -78,8 +78,8 @@ cp "$src/examples/sun.pbm" "$work/inputs/"
 refused="refused by the sandbox"
 probes() {
   local map=$refused other=$refused huge=ok
-  # s390x's mmap is allowed unchecked: the input can be mapped, and the
-  # other descriptors are closed before the filter.
+  # s390x's mmap is allowed unchecked: the input can be mapped, memory
+  # shared, and the other descriptors are closed before the filter.
   [ "$1" != s390x ] || { map=ok other="Bad file descriptor"; }
   # Debian's armhf kernel has no transparent huge pages: the filter lets
   # the advice through, and the kernel itself refuses it.
@@ -93,9 +93,11 @@ probes() {
   printf '%s\n' "probe executable anonymous memory: $map" \
     "probe executable mapping of the input: $map" "probe readable mapping of the input: $map" \
     "probe readable mapping of another descriptor: $other" \
-    "probe shared writable mapping of a read-write descriptor: $other"
+    "probe shared writable mapping of a read-write descriptor: $other" \
+    "probe shared anonymous memory: $map"
   for call in mprotect "a handler for SIGSEGV" "a signal other than SIGABRT" \
-    "a signal to another process" "SIGABRT to another process" "tkill of another thread" \
+    "a signal to another process" "SIGABRT to another process" \
+    "tgkill of another thread of this process" "tkill of another thread" \
     "tkill of this thread with another signal" "futex wait" "private futex wait" \
     "futex wake and operation"; do
     echo "probe $call: $refused"

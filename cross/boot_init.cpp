@@ -8,8 +8,8 @@
 // Run as "boot_init --host DIR BITPLOT", it prints the same conversion
 // lines for DIR with that program, on the machine it is built for, so
 // that the two can be compared.
+#include "sandbox/sandbox.h"
 #include "tests/sandbox_calls.h"
-#include "tool/raster.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -119,15 +119,16 @@ void probe(const std::string& input) {
 }
 
 // The filter's program for this architecture, run by the suite's
-// interpreter against its rule table: the cases and the verdicts that
-// differ, the first few shown.
+// interpreter against its rule table and its policy: the cases and the
+// verdicts that differ, the first few shown.
 void check_program() {
 #if defined(BITPLOT_SECCOMP)
   filter_report report = check_filter();
   std::printf("filter: %ld cases, %zu wrong\n", report.cases, report.misses.size());
   for (std::size_t i = 0; i < report.misses.size() && i < 5; ++i)
-    std::printf("filter: %s: got %#x, the rules say %#x\n", report.misses[i].where.c_str(),
-                report.misses[i].got, report.misses[i].want);
+    std::printf("filter: %s: got %#x, the rules say %#x, the policy %#x\n",
+                report.misses[i].where.c_str(), report.misses[i].got, report.misses[i].rules,
+                report.misses[i].policy);
 #endif
 }
 

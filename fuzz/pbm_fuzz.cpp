@@ -93,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (in == nullptr)
     return 0;
   pbm_image image{};
-  const char* error = pbm_decode(in, pbm_max_side, &image);
+  pbm_result result = pbm_decode(in, pbm_max_side, &image);
   std::fclose(in);
-  if (*error != '\0')
+  if (result.kind != pbm_decoded)
     return 0;
   if (image.cols < 0 || image.rows < 0 || image.cols > pbm_max_side ||
       image.rows > pbm_max_side)

@@ -16,11 +16,6 @@
 #include <windows.h>
 #endif
 
-// Not every C runtime defines the test (Microsoft's has only the bits).
-#if !defined(S_ISDIR)
-#define S_ISDIR(mode) (((mode) & S_IFMT) == S_IFDIR)
-#endif
-
 // A run reads one image, so one stream and its name are all there is to
 // remember. The name is the caller's own string, which outlives the run,
 // so that keeping it costs no allocation.
@@ -50,7 +45,7 @@ static const char* open_failure(const wchar_t* wide, DWORD error) {
   case ERROR_LOCK_VIOLATION:
     return "the file is in use by another program";
   case ERROR_INVALID_NAME:
-    return "a name may not hold < > : \" | ? * or control characters";
+    return "no name may hold < > : \" | ? * or control codes";
   default:
     return pm_windows_reason(error);
   }
@@ -72,8 +67,7 @@ static bool is_device_name(const char* name) {
          base[3] >= '1' && base[3] <= '9';
 }
 
-static const char device_reason[] =
-    "a device, not a file (Windows reserves CON, NUL and others)";
+static const char device_reason[] = "a device name, like CON or NUL, not a file";
 
 // Ends the run when name holds a wildcard that matches no file: the
 // start-up leaves such a pattern as it was typed, and Windows forbids * and

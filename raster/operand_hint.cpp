@@ -125,8 +125,8 @@ void pm_explain_operands() {
     return;
   const char* name = pm_program_name();
   if (const char* pattern = expanded_wildcard()) {
-    pm_message(stderr, "%s: %d files given (%s is a wildcard), but %s converts one\n", name,
-               operand_count, pm_printable(pattern), name);
+    pm_message(stderr, "%s: %s: matches %d files, but %s converts one\n", name,
+               pm_printable(pattern), operand_count, name);
     return;
   }
   if (const char* joined = joined_file()) {
@@ -135,8 +135,8 @@ void pm_explain_operands() {
     return;
   }
   char bare[512];
-  std::snprintf(bare, sizeof bare, "%s: %d files given (), but %s converts one", name,
-                operand_count, name);
-  pm_message(stderr, "%s: %d files given (%s), but %s converts one\n", name, operand_count,
-             operand_names(columns(bare)), name);
+  std::snprintf(bare, sizeof bare, "%s: %d files given (), but it converts one", name,
+                operand_count);
+  pm_message(stderr, "%s: %d files given (%s), but it converts one\n", name, operand_count,
+             operand_names(columns(bare)));
 }

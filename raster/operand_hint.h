@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// On Windows, what the usage line follows after more than one operand.
+// What the usage line follows after more than one operand: on Windows,
+// a line that says what likely made them several; elsewhere nothing.
 #ifndef BITPLOT_RASTER_OPERAND_HINT_H
 #define BITPLOT_RASTER_OPERAND_HINT_H
 
+#if defined(_WIN32)
 // Records the count operands that pbm_init left, for pm_explain_operands;
 // the strings must stay valid for the run (the command line's do).
 void pm_note_operands(int count, char** operands);
@@ -14,5 +16,11 @@ void pm_note_operands(int count, char** operands);
 // else the operands themselves, as many as fit a console line of 80
 // columns. Writes nothing for fewer operands.
 void pm_explain_operands();
+#else
+// Elsewhere the shell expands wildcards and keeps quoted names whole, so
+// several operands were meant as such: there is nothing to explain.
+inline void pm_note_operands(int, char**) {}
+inline void pm_explain_operands() {}
+#endif
 
 #endif

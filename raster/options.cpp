@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The options every run understands, taken out of the command line before
 // the tool counts its operands.
-#if defined(_WIN32)
 #include "raster/operand_hint.h"
-#endif
 #include "raster/report.h"
-#include "raster/sandbox.h"
+#include "sandbox/sandbox.h"
 #include "raster/text_out.h"
 #include "tool/raster.h"
 
@@ -153,7 +151,5 @@ void pbm_init(int* argcp, char** argv) {
   }
   argv[kept] = nullptr;
   *argcp = kept;
-#if defined(_WIN32)
   pm_note_operands(kept - 1, argv + 1);
-#endif
 }

@@ -20,21 +20,31 @@ struct pbm_image {
 // side.
 inline constexpr int pbm_max_side = 32768;
 
-// The reason pbm_decode gives when memory runs out: this very string.
-inline constexpr char pbm_out_of_memory[] = "out of memory";
+// What stopped pbm_decode, for its caller to word: a fault of the input,
+// which the reason describes, or a failure of the system, which the reason
+// names and error (errno at the failure) lets the caller tell apart, say
+// from a refusal by a sandbox.
+enum pbm_failure_kind { pbm_decoded, pbm_malformed, pbm_read_failed, pbm_out_of_memory };
+
+struct pbm_result {
+  pbm_failure_kind kind;
+  // "" when decoded; else the reason ("truncated raster: ...", "read
+  // error: ...", "out of memory"), in a static buffer that the next call
+  // overwrites, so that none is allocated.
+  const char* reason;
+  int error;
+};
 
 // Decodes the first image of in, plain (P1) or raw (P4), and reads nothing
-// past its raster. Returns "" on success, with *image filled and owned by
-// the caller. Otherwise returns the reason (for example "truncated raster:
-// ...", in a static buffer that the next call overwrites) and leaves
-// nothing allocated; nothing is allocated for the reason either; once the header is read, a failure
-// after it leaves the header's sizes in image->cols and image->rows. When
-// memory runs out the reason is pbm_out_of_memory. A width or height above max_side is refused as soon as the
-// header is read, before any raster is read or allocated; the rows of a raw
-// raster are allocated in blocks of about 8 MiB as their bytes arrive, so a
-// header that claims more than the input holds costs at most one block
-// more than the input. A plain raster's rows are allocated as they start.
-const char* pbm_decode(FILE* in, int max_side, pbm_image* image);
+// past its raster. On success *image is filled and owned by the caller.
+// A failure leaves nothing allocated; once the header is read, it leaves
+// the header's sizes in image->cols and image->rows. A width or height
+// above max_side is refused as soon as the header is read, before any
+// raster is read or allocated; the rows of a raw raster are allocated in
+// blocks of about 8 MiB as their bytes arrive, so a header that claims
+// more than the input holds costs at most one block more than the input.
+// A plain raster's rows are allocated as they start.
+pbm_result pbm_decode(FILE* in, int max_side, pbm_image* image);
 
 // Expands one packed raw row, most significant bit leftmost, into exactly
 // cols pixel bytes at row; the padding bits of its last byte are ignored and

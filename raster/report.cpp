@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Messages on standard error and the exits that follow them.
 #include "raster/report.h"
-#if defined(_WIN32)
-#include "raster/operand_hint.h"
-#endif
-#include "raster/sandbox.h"
+#include "raster/byte_text.h"
+#include "raster/platform.h"
 #include "raster/system_reason.h"
 #include "raster/text_out.h"
 
+#include "sandbox/sandbox.h"
 #include "tool/raster.h"
 
 #include <cerrno>
@@ -20,45 +19,6 @@
 
 // The name is kept in a buffer of its own: pm_printable's is reused.
 static char program_name[256] = "bitplot";
-
-static bool is_path_separator(char c) {
-#if defined(_WIN32)
-  return c == '/' || c == '\\' || c == ':';
-#else
-  return c == '/';
-#endif
-}
-
-void pm_put_escaped_byte(char* out, unsigned char c) {
-  static const char hex[] = "0123456789abcdef";
-  out[0] = '\\';
-  out[1] = 'x';
-  out[2] = hex[c >> 4];
-  out[3] = hex[c & 0xF];
-}
-
-// The length of the valid UTF-8 sequence at p (2 to 4), or 0 when none
-// starts there: no overlong forms, no surrogates, nothing past U+10FFFF.
-static int utf8_length(const unsigned char* p) {
-  auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-  unsigned char c = p[0];
-  if (c >= 0xC2 && c <= 0xDF)
-    return continuation(p[1]) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
-    unsigned char high = c == 0xED ? 0x9F : 0xBF;
-    return p[1] >= low && p[1] <= high && continuation(p[2]) ? 3 : 0;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    unsigned char low = c == 0xF0 ? 0x90 : 0x80;
-    unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
-    return p[1] >= low && p[1] <= high && continuation(p[2]) &&
-                   continuation(p[3])
-               ? 4
-               : 0;
-  }
-  return 0;
-}
 
 // A C0 control, DEL, or a stray byte that a terminal may read as a C1
 // control.
@@ -74,7 +34,7 @@ const char* pm_printable(const char* text) {
   size_t n = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != '\0') {
-    int length = *p >= 0x80 ? utf8_length(p) : 0;
+    int length = *p >= 0x80 ? pm_utf8_length(p) : 0;
     int bytes = length > 0 ? length : 1;
     // U+0080 to U+009F, spelt 0xC2 0x80 to 0xC2 0x9F, are C1 controls too.
     bool control = length == 2 ? p[0] == 0xC2 && p[1] <= 0x9F
@@ -102,7 +62,7 @@ void pm_set_program_name(const char* argv0) {
     return;
   const char* base = argv0;
   for (const char* p = argv0; *p != '\0'; ++p)
-    if (is_path_separator(*p))
+    if (pm_is_path_separator(*p))
       base = p + 1;
   size_t length = std::strlen(base);
 #if defined(_WIN32)
@@ -136,17 +96,15 @@ void pm_print_usage(FILE* out, const char* synopsis) {
   pm_message(out, "usage: %s %s\n", pm_program_name(), synopsis);
 }
 
-void pm_usage(const char* synopsis) {
-#if defined(_WIN32)
-  pm_explain_operands();
-#endif
-  pm_print_usage(stderr, synopsis);
-  std::exit(EXIT_FAILURE);
-}
-
-// "prog: where: what" on standard error.
+// "prog: where: what" on standard error. A name that starts or ends with
+// a blank is quoted, for the blank could not be seen otherwise: a name of
+// one space would read as if the name were missing.
 static void print_failure(const char* where, const char* what) {
-  pm_message(stderr, "%s: %s: %s\n", pm_program_name(), pm_printable(where), what);
+  size_t length = std::strlen(where);
+  bool quoted = length > 0 && (where[0] == ' ' || where[length - 1] == ' ');
+  const char* quote = quoted ? "\"" : "";
+  pm_message(stderr, "%s: %s%s%s: %s\n", pm_program_name(), quote, pm_printable(where), quote,
+             what);
 }
 
 void pm_fail(const char* where, const char* what) {
@@ -160,7 +118,7 @@ void pm_fail(const char* where, const char* what) {
 // system's own error of the failed write is the reason, in its words: the
 // C runtime turns a pipe whose reader has gone into EINVAL.
 static const char* write_failure() {
-  if (pm_refused_by_sandbox(errno))
+  if (errno == pm_sandbox_refusal)
     return "the sandbox refused the write";
 #if defined(_WIN32)
   if (GetLastError() != ERROR_SUCCESS)

@@ -17,10 +17,6 @@
 // that the next call overwrites; a text too long for it ends in "...".
 const char* pm_printable(const char* text);
 
-// Writes the byte c as the four characters \xHH, in lower-case hex, at
-// out (no terminating NUL).
-void pm_put_escaped_byte(char* out, unsigned char c);
-
 // Records the last path component of argv0, made printable, as the
 // program's name; a null or empty argv0 leaves the name "bitplot".
 void pm_set_program_name(const char* argv0);

@@ -2,6 +2,7 @@
 // The real binary: its command line, its output and its failures.
 #include "support.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -87,6 +88,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
   dir.write("empty.pbm", "");
   dir.write("grey.pgm", "P5\n1 1\n255\n\x01");
   dir.write("short.pbm", "P4\n16 4\n\xff\xff\xff");
+  dir.write("photo.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
   dir.write("huge.pbm", "P4\n40000 2\n" + std::string(10000, '\xff'));
   // A header that claims 1 GiB of pixel bytes, then 256 full rows.
   dir.write("lying.pbm", "P4 32768 32768\n" + std::string(1 << 20, '\xff'));
@@ -102,7 +104,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
       {bitplot("< adir"), "",
        "bitplot: standard input: read error: Is a directory\n"},
       {bitplot("empty.pbm"), "", "bitplot: empty.pbm: empty input\n"},
-      {"mkfifo fifo && { : > fifo & } && timeout 60 " + bitplot("fifo"), "",
+      {"mkfifo fifo && { : > fifo & } && " + bitplot("fifo"), "",
        "bitplot: fifo: empty input\n"},
       {bitplot(""), "", "bitplot: standard input: empty input\n"},
       {bitplot("''"), "", "bitplot: \"\": the file name is empty\n"},
@@ -112,7 +114,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
        "bitplot: standard input: bad pixel character 'z' at row 1, column 2 "
        "(expected 0 or 1)\n"},
       {bitplot("short.pbm"), "",
-       "bitplot: short.pbm: truncated raster: expected 8 bytes (4 rows of 2), "
+       "bitplot: short.pbm: truncated raster: expected 8 bytes (4 rows of 2 bytes), "
        "found 3\n"},
       {bitplot("huge.pbm"), "",
        "bitplot: huge.pbm: image is 40000 x 2 pixels, too large to plot: plot "
@@ -121,8 +123,18 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
       // the rows must not be allocated before their bytes arrive.
       {limit_memory(200) + bitplot("lying.pbm"), "",
        "bitplot: lying.pbm: truncated raster: expected 134217728 bytes "
-       "(32768 rows of 4096), found 1048576\n"},
+       "(32768 rows of 4096 bytes), found 1048576\n"},
       {bitplot("empty.pbm > /dev/full"), "", "bitplot: empty.pbm: empty input\n"},
+      // A blank at either end of a name is shown inside quotes.
+      {bitplot("' '"), "", "bitplot: \" \": No such file or directory\n"},
+      {bitplot("' scan.pbm'"), "", "bitplot: \" scan.pbm\": No such file or directory\n"},
+      {bitplot("'scan.pbm '"), "", "bitplot: \"scan.pbm \": No such file or directory\n"},
+      {bitplot("photo.png"), "",
+       "bitplot: photo.png: not a PBM image but PNG: convert it to PBM first (see "
+       "README.md: Pictures that are not PBM)\n"},
+      {bitplot(""), "P1 2 1\n1\xc2\xa0" "0",
+       "bitplot: standard input: bad pixel character no-break space U+00A0 at row 1, "
+       "column 2 (expected 0 or 1)\n"},
   };
   for (const auto& c : cases) {
     run_result r = run_shell(dir, c.command, c.input);
@@ -206,19 +218,42 @@ TEST(Cli, UnreadableFileGivesTheSystemsReason) {
 }
 
 // A terminal as standard output is refused before the input is read: the
-// stream's bytes would reach it as escape sequences. The run has a
-// terminal for its standard output and error alike.
-TEST(Cli, ATerminalAsStandardOutputIsRefused) {
+// stream's bytes would reach it as escape sequences. Only standard output
+// counts: the usual run has the terminal for its errors and its input, the
+// stream redirected. Each run has a terminal of its own for whatever its
+// command line does not redirect.
+TEST(Cli, OnlyATerminalAsStandardOutputIsRefused) {
   if (std::string why = missing_terminal(); !why.empty())
     GTEST_SKIP() << why;
   scratch_dir dir;
   dir.write("image.pbm", pbm_raw(worked));
-  for (const std::string& args : {std::string("image.pbm"), std::string("< image.pbm")}) {
-    run_result r = run_in_terminal(dir, bitplot(args));
-    EXPECT_EQ(r.status, 1) << args;
-    EXPECT_EQ(r.out, "bitplot: standard output is a terminal: redirect it to a file or "
-                     "a plot filter\r\n")
-        << args << ": " << hex(r.out);
+  const std::string refusal =
+      "bitplot: standard output is a terminal: redirect it to a file or a plot filter\n";
+  // The terminal sends a line's end as CR LF.
+  const std::string on_terminal = refusal.substr(0, refusal.size() - 1) + "\r\n";
+  struct {
+    std::string args;
+    int status;
+    std::string terminal;  // what reaches the terminal
+    std::string err;       // the file standard error went to, where it did
+    std::string stream;    // the file standard output went to, where it did
+  } cases[] = {
+      {"image.pbm", 1, on_terminal, "", ""},
+      {"< image.pbm", 1, on_terminal, "", ""},
+      {"image.pbm 2> err", 1, "", refusal, ""},
+      {"< image.pbm 2> err", 1, "", refusal, ""},
+      {"image.pbm > out.plot", 0, "", "", worked_stream},
+      {"< image.pbm > out.plot", 0, "", "", worked_stream},
+      {"image.pbm > out.plot 2> err", 0, "", "", worked_stream},
+  };
+  for (const auto& c : cases) {
+    std::remove((dir.path() + "/err").c_str());
+    std::remove((dir.path() + "/out.plot").c_str());
+    run_result r = run_in_terminal(dir, bitplot(c.args));
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.out, c.terminal) << c.args << ": " << hex(r.out);
+    EXPECT_EQ(read_file(dir.path() + "/err"), c.err) << c.args;
+    EXPECT_EQ(hex(read_file(dir.path() + "/out.plot")), hex(c.stream)) << c.args;
   }
 }
 

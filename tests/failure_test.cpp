@@ -62,10 +62,10 @@ TEST(Failure, OutputThatCannotBeWritten) {
        "bitplot: standard output: Bad file descriptor\n"},
       // A reader that leaves after a few bytes: SIGPIPE ends the process,
       // or, where the parent ignores SIGPIPE, the write error does.
-      {"{ timeout 60 " + bitplot("big.pbm") +
+      {"{ " + bitplot("big.pbm") +
            "; echo $? > status; } | head -c 100 > /dev/null; exit $(cat status)",
        128 + 13, ""},
-      {"{ trap '' PIPE; timeout 60 " + bitplot("big.pbm") +
+      {"{ trap '' PIPE; " + bitplot("big.pbm") +
            "; echo $? > status; } | head -c 100 > /dev/null; exit $(cat status)",
        1, "bitplot: standard output: Broken pipe\n"},
   };
@@ -77,49 +77,78 @@ TEST(Failure, OutputThatCannotBeWritten) {
   }
 }
 
-// A write that fails in the middle of the stream must fail the run even
-// when the write that would come after it succeeds. A seccomp filter set up
-// before the binary starts fails every write of more than 1 KiB to
-// standard output with EIO: the first full buffer fails, while the short
-// tail that a flush at the end would write could go through.
+// A write that fails must fail the run even when a write that would come
+// after it succeeds. A seccomp filter set up before the binary starts fails
+// every write of more than 1 KiB to standard output with EIO: the first
+// full buffer fails, whatever its size, while the rest of the command cut
+// by the buffer's end would go through if it were flushed. That rest is
+// empty where the buffer ends with a command, so two streams, each many
+// buffers long, put the commands' ends apart: 9-byte lines after the 9-byte
+// space command end 8 bytes past a multiple of 9; with a 5-byte point
+// first, 4 past. No buffer's end is both.
 TEST(Failure, AnEarlierWriteFailureIsNotHiddenByAGoodLastOne) {
 #if !defined(BITPLOT_TEST_SECCOMP)
   GTEST_SKIP() << "needs libseccomp (Debian libseccomp-dev) to make writes fail";
 #else
   scratch_dir dir;
-  // Two columns, all black: a line of 9 bytes a row after the space command,
-  // 65709 bytes in all, so the tail after the full 64 KiB buffer is short.
-  picture black(7300, "##");
-  std::string image = dir.write("tall.pbm", pbm_raw(black));
-  std::string out = dir.path() + "/out";
-  std::string err = dir.path() + "/err";
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    reset_child_environment();
-    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    // Every member written out: libseccomp's SCMP_A0 and SCMP_A2 leave
-    // datum_b to be zeroed, which clang's -Wextra reports.
-    const scmp_arg_cmp to_standard_output = {0, SCMP_CMP_EQ, 1, 0};
-    const scmp_arg_cmp over_1024_bytes = {2, SCMP_CMP_GT, 1024, 0};
-    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-    if (filter == nullptr ||
-        seccomp_rule_add(filter, SCMP_ACT_ERRNO(EIO), SCMP_SYS(write), 2,
-                         to_standard_output, over_1024_bytes) != 0 ||
-        seccomp_load(filter) != 0)
-      _exit(126);
-    execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  std::string lines;
+  for (int i = 0; i < 100; ++i)
+    lines += "##.";
+  picture only_lines(10000, lines);  // 9 MB of lines
+  picture point_first = only_lines;
+  point_first[0][1] = '.';
+  struct {
+    const char* what;
+    const picture& pixels;
+  } streams[] = {{"lines", only_lines}, {"a point, then lines", point_first}};
+  for (const auto& [what, pixels] : streams) {
+    std::string image = dir.write("image.pbm", pbm_raw(pixels));
+    std::string out = dir.path() + "/out";
+    std::string err = dir.path() + "/err";
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      reset_child_environment();
+      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      // Every member written out: libseccomp's SCMP_A0 and SCMP_A2 leave
+      // datum_b to be zeroed, which clang's -Wextra reports.
+      const scmp_arg_cmp to_standard_output = {0, SCMP_CMP_EQ, 1, 0};
+      const scmp_arg_cmp over_1024_bytes = {2, SCMP_CMP_GT, 1024, 0};
+      scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+      if (filter == nullptr ||
+          seccomp_rule_add(filter, SCMP_ACT_ERRNO(EIO), SCMP_SYS(write), 2,
+                           to_standard_output, over_1024_bytes) != 0 ||
+          seccomp_load(filter) != 0)
+        _exit(126);
+      execl(BITPLOT_PATH, "bitplot", image.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << what << ": " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << what;
+    EXPECT_EQ(read_file(err), "bitplot: standard output: Input/output error\n") << what;
+    // Nothing after the failed write: not even the rest of its command.
+    EXPECT_EQ(read_file(out).size(), 0u) << what;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(read_file(err), "bitplot: standard output: Input/output error\n");
-  // Nothing after the failed write: not even the tail.
-  EXPECT_EQ(read_file(out).size(), 0u);
 #endif
+}
+
+// "" where a child may ask to be traced, else why not (a container's
+// filter may refuse ptrace).
+std::string missing_ptrace() {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0)
+    _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : errno);
+  int raw = 0;
+  if (child < 0 || waitpid(child, &raw, 0) != child)
+    return "fork failed";
+  if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+    return "";
+  return std::string("a child cannot be traced: ") + std::strerror(WEXITSTATUS(raw));
 }
 
 // A child running bitplot on image with standard output the given
@@ -180,6 +209,8 @@ long write_calls_of(pid_t child) {
 // the image into writes that fail too. Before that rule, /dev/full took a
 // write call for every 64 KiB of the 14 MB stream.
 TEST(Failure, AFailedWriteEndsTheRunAtOnce) {
+  if (std::string why = missing_ptrace(); !why.empty())
+    GTEST_SKIP() << why;
   scratch_dir dir;
   std::string image = dir.write("big.pbm", noise_pbm(2000, 2000, 1));
   std::string err = dir.path() + "/err";
@@ -258,15 +289,14 @@ TEST(Failure, TrickledInputDecodesAsFromAFile) {
 }
 
 // A 32-bit process has a few GiB of address space in all: the largest
-// image must fit in its pixel bytes and a little more.
+// image must fit in its pixel bytes and a little more. The big inputs come
+// through a pipe, made as they are read: no file of their size is kept.
 TEST(Failure, LargestImageFitsInItsPixelBytesAndALittleMore) {
   if (limit_memory(1).empty())
     GTEST_SKIP() << "no address-space cap under AddressSanitizer";
   scratch_dir dir;
-  dir.write("white.pbm",
-            "P4\n32768 32768\n" + std::string(32768 * 4096, '\0'));
-  run_result r =
-      run_shell(dir, limit_memory(1024 + 64) + bitplot("white.pbm"));
+  run_result r = run_shell(dir, "{ printf 'P4\\n32768 32768\\n'; head -c 134217728 /dev/zero; } | { " +
+                                    limit_memory(1024 + 64) + bitplot("") + "; }");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(hex(r.out), hex(space_bytes(0, 0, 32767, 32767)));
 }
@@ -277,12 +307,12 @@ TEST(Failure, OutOfMemoryIsReported) {
   if (limit_memory(300).empty())
     GTEST_SKIP() << "no address-space cap under AddressSanitizer";
   scratch_dir dir;
-  dir.write("big.pbm", "P4\n30000 30000\n" +
-                          std::string(size_t{3750} * 30000, '\x55'));
-  run_result r = run_shell(dir, limit_memory(300) + bitplot("big.pbm"));
+  run_result r = run_shell(dir, "{ printf 'P4\\n30000 30000\\n'; "
+                                "head -c 112500000 /dev/zero | tr '\\0' '\\125'; } | { " +
+                                    limit_memory(300) + bitplot("") + "; }");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bitplot: big.pbm: out of memory for a 30000 x 30000 image\n");
+  EXPECT_EQ(r.err, "bitplot: standard input: out of memory for a 30000 x 30000 image\n");
 }
 
 // The program's entry point, as the kernel mapped it for a child stopped
@@ -308,21 +338,6 @@ constexpr char undefined_instruction[] = "\0\0\0\0";  // udf #0
 #else
 constexpr char undefined_instruction[] = "";
 #endif
-
-// "" where a child may ask to be traced, else why not (a container's
-// filter may refuse ptrace).
-std::string missing_ptrace() {
-  std::fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0)
-    _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : errno);
-  int raw = 0;
-  if (child < 0 || waitpid(child, &raw, 0) != child)
-    return "fork failed";
-  if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
-    return "";
-  return std::string("a child cannot be traced: ") + std::strerror(WEXITSTATUS(raw));
-}
 
 struct limited_run {
   bool started;  // the program's own code ran: the loader had finished

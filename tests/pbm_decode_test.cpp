@@ -4,10 +4,15 @@
 #include "raster/row_blocks.h"
 #include "support.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,7 +31,7 @@ decoded decode(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), in);
   std::rewind(in);
   pbm_image image{};
-  d.error = pbm_decode(in, pbm_max_side, &image);
+  d.error = pbm_decode(in, pbm_max_side, &image).reason;
   if (d.error.empty()) {
     d.cols = image.cols;
     d.rows = image.rows;
@@ -112,7 +117,7 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
       {""s, "empty input"},
       {"P"s, "not a PBM image: it is the single byte \"P\""},
       {"\n"s, "not a PBM image: it is the single byte \"\\x0a\""},
-      {"GIF89a"s, "not a PBM image: it starts with \"GI\", not \"P1\" or \"P4\""},
+      {"GIF8"s, "not a PBM image: it starts with \"GI\", not \"P1\" or \"P4\""},
       {"\x89PNG"s, "not a PBM image: it starts with \"\\x89P\", not \"P1\" or \"P4\""},
       {"P9 1 1\n"s, "not a PBM image: it starts with \"P9\", not \"P1\" or \"P4\""},
       // A plain PBM as Notepad saves it in "Unicode" and with a UTF-8 mark.
@@ -158,14 +163,14 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
       {"P4 8 1"s, "truncated header: end of input after the height"},
       {"P4 8 1#no line end"s, "truncated header: end of input in a comment"},
       {"P4 8 2\n\xff"s,
-       "truncated raster: expected 2 bytes (2 rows of 1), found 1"},
+       "truncated raster: expected 2 bytes (2 rows of 1 byte), found 1"},
       {"P4 9 2\n\xff\x80\xff"s,
-       "truncated raster: expected 4 bytes (2 rows of 2), found 3"},
+       "truncated raster: expected 4 bytes (2 rows of 2 bytes), found 3"},
       {"P4 32768 32768\n"s + std::string(10, '\xff'),
-       "truncated raster: expected 134217728 bytes (32768 rows of 4096), "
+       "truncated raster: expected 134217728 bytes (32768 rows of 4096 bytes), "
        "found 10"},
       {"P1 2 2\n101"s,
-       "truncated raster: expected 4 pixels (2 rows of 2), found 3"},
+       "truncated raster: expected 4 pixels (2 rows of 2 pixels), found 3"},
       {"P1 2 2\n10\n1x"s,
        "bad pixel character 'x' at row 2, column 2 (expected 0 or 1)"},
       {"P1 2 1\n2"s,
@@ -174,9 +179,112 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
        "bad pixel character '\\x01' at row 1, column 2 (expected 0 or 1)"},
       {"P1 2 1\n0\x7f"s,
        "bad pixel character '\\x7f' at row 1, column 2 (expected 0 or 1)"},
+      // Counts agree with their nouns.
+      {"P1 1 1\n"s, "truncated raster: expected 1 pixel (1 row of 1 pixel), found 0"},
+      {"P1 1 2\n1"s, "truncated raster: expected 2 pixels (2 rows of 1 pixel), found 1"},
+      {"P4 8 1\n"s, "truncated raster: expected 1 byte (1 row of 1 byte), found 0"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);
+}
+
+// A picture in a well-known format is named as such, with the way on; a
+// start that only looks like one is not.
+TEST(PbmDecode, NamesAPictureInAnotherFormat) {
+  using namespace std::string_literals;
+  auto named = [](const std::string& format) {
+    return "not a PBM image but " + format +
+           ": convert it to PBM first (see README.md: Pictures that are not PBM)";
+  };
+  auto starts = [](const std::string& two) {
+    return "not a PBM image: it starts with \"" + two + "\", not \"P1\" or \"P4\"";
+  };
+  struct {
+    std::string input;
+    std::string reason;
+  } cases[] = {
+      {"\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s, named("PNG")},
+      {"\xff\xd8\xff\xe0\0\x10JFIF"s, named("JPEG")},
+      {"GIF87a\x01\0"s, named("GIF")},
+      {"GIF89a"s, named("GIF")},
+      {"BM\x3a\0\0\0\0\0\0\0\x36\0"s, named("BMP")},
+      {"II*\0\x08\0\0\0"s, named("TIFF")},
+      {"MM\0*\0\0\0\x08"s, named("TIFF")},
+      {"RIFF\x1a\0\0\0WEBPVP8 "s, named("WebP")},
+      // Cut short, or another format of the same first bytes.
+      {"\x89PNG\r\n"s, starts("\\x89P")},
+      {"\xff\xd8"s, starts("\\xff\\xd8")},
+      {"GIF88a"s, starts("GI")},
+      {"BM\x3a\0\0\0\x01\0\0\0"s, starts("BM")},
+      {"BMW is a car\n"s, starts("BM")},
+      {"II*\x01"s, starts("II")},
+      {"MM*\0"s, starts("MM")},
+      {"RIFF\x1a\0\0\0WAVEfmt "s, starts("RI")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);
+}
+
+// A byte that is not ASCII where a digit, a pixel or white space belongs
+// is named by the character it starts where it is valid UTF-8, by name for
+// the common ones that cannot be seen; else it is shown as \xHH. A control
+// is never written as itself.
+TEST(PbmDecode, NamesTheCharacterOfAByteThatIsNotAscii) {
+  using namespace std::string_literals;
+  auto pixel = [](const std::string& shown) {
+    return "bad pixel character " + shown + " at row 1, column 2 (expected 0 or 1)";
+  };
+  struct {
+    std::string input;
+    std::string reason;
+  } cases[] = {
+      {"P1 2 1\n1\xc2\xa0"s, pixel("no-break space U+00A0")},
+      {"P1 2 1\n1\xe3\x80\x80"s, pixel("ideographic space U+3000")},
+      {"P1 2 1\n1\xef\xbb\xbf" "0"s, pixel("byte order mark U+FEFF")},
+      {"P1 2 1\n1\xc3\xa9"s, pixel("U+00E9")},
+      {"P1 2 1\n1\xf0\x9f\x98\x80"s, pixel("U+1F600")},
+      {"P1 2 1\n1\xc2\x85"s, pixel("U+0085")},
+      // Latin-1's no-break space, an overlong form, a sequence cut short.
+      {"P1 2 1\n1\xa0"s, pixel("'\\xa0'")},
+      {"P1 2 1\n1\xc0\xa0"s, pixel("'\\xc0'")},
+      {"P1 2 1\n1\xe3\x80"s, pixel("'\\xe3'")},
+      {"P1 2 1\n1\xe3\x80 1"s, pixel("'\\xe3'")},
+      {"P1\xc2\xa0" "2 1\n"s,
+       "no white space after the magic number P1 (found no-break space U+00A0)"},
+      {"P1 \xe2\x80\x8b" "2 1\n"s,
+       "malformed width: expected a digit, found zero-width space U+200B"},
+      {"P1 2\xc2\xa0" "1\n"s, "malformed width: no-break space U+00A0 after 2"},
+      {"P1 2 1\xe2\x80\xaf"s, "malformed height: narrow no-break space U+202F after 1"},
+      {"P4 8 1\xc2\xa0"s,
+       "no white space between the height and the raw raster (found no-break space "
+       "U+00A0)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);
+}
+
+// A fault of the input and a failure of the system come back as different
+// kinds, the latter with its errno, so that the caller can tell a refusal
+// by the sandbox from the system's own error.
+TEST(PbmDecode, TellsAFaultOfTheInputFromAFailedRead) {
+  pbm_image image{};
+  FILE* bad = temporary_file();
+  std::fputs("P1 2 1\n1x", bad);
+  std::rewind(bad);
+  errno = EIO;
+  pbm_result malformed = pbm_decode(bad, pbm_max_side, &image);
+  std::fclose(bad);
+  EXPECT_EQ(malformed.kind, pbm_malformed);
+  EXPECT_EQ(malformed.error, 0);
+
+  // A directory opens as a stream on Linux; its first read fails.
+  FILE* folder = std::fopen("/", "rb");
+  ASSERT_NE(folder, nullptr);
+  pbm_result failed = pbm_decode(folder, pbm_max_side, &image);
+  std::fclose(folder);
+  EXPECT_EQ(failed.kind, pbm_read_failed);
+  EXPECT_EQ(failed.error, EISDIR);
+  EXPECT_EQ(std::string(failed.reason), std::string("read error: ") + std::strerror(EISDIR));
 }
 
 // Every raw row width from 1 to 24, padding bits set: exactly cols pixels
@@ -197,7 +305,7 @@ TEST(PbmExpandRow, WritesExactlyTheRowsPixels) {
 
 // Rows carved from blocks: with blocks made small, images of a few
 // hundred bytes cross many block edges, the last block short. Every row
-// must hold its pixels, and the rows of a block must follow one another.
+// must hold its pixels, and no two rows may overlap.
 TEST(PbmDecode, RowsAcrossManyBlocks) {
   std::mt19937 random(31);
   struct {
@@ -215,21 +323,23 @@ TEST(PbmDecode, RowsAcrossManyBlocks) {
       std::rewind(in);
       size_t before = row_blocks_set_block_bytes(c.block);
       pbm_image image{};
-      std::string error = pbm_decode(in, pbm_max_side, &image);
+      std::string error = pbm_decode(in, pbm_max_side, &image).reason;
       std::fclose(in);
       ASSERT_EQ(error, "") << label;
-      int per_block = static_cast<int>(c.block / static_cast<size_t>(c.cols));
-      if (per_block < 1)
-        per_block = 1;
+      std::vector<std::pair<std::uintptr_t, int>> starts;
       for (int r = 0; r < c.rows; ++r) {
         std::string row;
         for (int x = 0; x < c.cols; ++x)
           row += image.pixels[r][x] == 1 ? '#' : '.';
         EXPECT_EQ(row, want[static_cast<size_t>(r)]) << label << ", row " << r;
-        if (r % per_block != 0) {
-          EXPECT_EQ(image.pixels[r], image.pixels[r - 1] + c.cols) << label << ", row " << r;
-        }
+        starts.push_back({reinterpret_cast<std::uintptr_t>(image.pixels[r]), r});
       }
+      // No two rows share a byte: each ends before the next in memory begins.
+      std::sort(starts.begin(), starts.end());
+      for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_GE(starts[i].first - starts[i - 1].first, static_cast<std::uintptr_t>(c.cols))
+            << label << ": rows " << starts[i - 1].second << " and " << starts[i].second
+            << " overlap";
       pbm_free_image(&image);
       row_blocks_set_block_bytes(before);
     }

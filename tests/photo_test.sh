@@ -3,8 +3,9 @@
 # The README's way in for pictures that are not PBM: ImageMagick flattens a
 # PNG onto white and thresholds it into a PBM on the fly, bitplot converts
 # it. The pictures are made here, one of them transparent: the drawing of
-# the stream must be the thresholded picture, pixel for pixel, and without
-# the flattening the transparent one comes out all black.
+# the stream must be the thresholded picture, pixel for pixel; and, which
+# is ImageMagick's matter, without the flattening the transparent one is
+# all black.
 # Usage: photo_test.sh BITPLOT
 set -eu
 test_name=photo_test
@@ -46,7 +47,8 @@ for picture in photo clear; do
   echo "$picture: $(black want.pbm) black pixels, drawn exactly"
 done
 
-# Without the flattening, every transparent pixel is black.
+# ImageMagick's own behaviour, not bitplot's, checked for the README's
+# reason to flatten: without it, every transparent pixel is black.
 convert clear.png -threshold 50% unflattened.pbm
 [ "$(black unflattened.pbm)" = 1600 ] ||
   fail "unflattened, the transparent picture has $(black unflattened.pbm) black pixels, not all 1600"

@@ -20,7 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "raster/sandbox.h"
+#include "sandbox/sandbox.h"
 
 extern char** environ;
 
@@ -31,9 +31,9 @@ struct sandbox_call {
 
 // "ok", "refused by the sandbox", or the error a call ended with.
 inline std::string sandbox_outcome(bool ok) {
-  return ok                          ? "ok"
-         : pm_refused_by_sandbox(errno) ? "refused by the sandbox"
-                                        : std::strerror(errno);
+  return ok                            ? "ok"
+         : errno == pm_sandbox_refusal ? "refused by the sandbox"
+                                       : std::strerror(errno);
 }
 
 // A futex operation on a word of its own. A wait for a value that the word
@@ -117,6 +117,9 @@ inline std::vector<sandbox_call> try_sandbox_calls(FILE* in, const char* other_p
          std::memcpy(page, "CHANGED", 7);
          return true;
        }())},
+      {"shared anonymous memory",
+       sandbox_outcome(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                            -1, 0) != MAP_FAILED)},
       {"mprotect", sandbox_outcome([] {
          void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -127,6 +130,10 @@ inline std::vector<sandbox_call> try_sandbox_calls(FILE* in, const char* other_p
       {"a signal to another process", sandbox_outcome(kill(bystander, SIGTERM) == 0)},
       {"SIGABRT to another process",
        sandbox_outcome(syscall(SYS_tgkill, bystander, bystander, SIGABRT) == 0)},
+      // The kernel would answer ESRCH, for no such thread is the run's:
+      // the filter must refuse it before.
+      {"tgkill of another thread of this process",
+       sandbox_outcome(syscall(SYS_tgkill, getpid(), bystander, SIGABRT) == 0)},
       {"tkill of another thread", sandbox_outcome(syscall(SYS_tkill, bystander, SIGABRT) == 0)},
       {"tkill of this thread with another signal",
        sandbox_outcome(syscall(SYS_tkill, getpid(), SIGURG) == 0)},

@@ -2,9 +2,9 @@
 // The sandbox: what it refuses, what it leaves, how it ends a run that
 // aborts or calls through a foreign entry, and that the real binary runs
 // inside it.
+#include "sandbox/sandbox.h"
 #include "sandbox_calls.h"
 #include "support.h"
-#include "tool/raster.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -93,8 +93,9 @@ ending wait_for(pid_t child, int from_child) {
 #endif
 
 // The program the build made, run by an interpreter over every call
-// number, every argument word a rule reads and foreign architectures,
-// must give in each case the verdict that the rule table states.
+// number, every argument word a rule or the policy reads and foreign
+// architectures, must give in each case the verdict that the rule table
+// states and the one that the policy, written apart from it, states.
 TEST(Sandbox, TheProgramAllowsExactlyWhatTheRulesSay) {
   SKIP_WITHOUT_SANDBOX();
 #if defined(BITPLOT_SECCOMP)
@@ -103,7 +104,8 @@ TEST(Sandbox, TheProgramAllowsExactlyWhatTheRulesSay) {
   std::ostringstream wrong;
   for (std::size_t i = 0; i < report.misses.size() && i < 10; ++i)
     wrong << report.misses[i].where << std::hex << ": got " << report.misses[i].got
-          << ", the rules say " << report.misses[i].want << std::dec << "\n";
+          << ", the rules say " << report.misses[i].rules << ", the policy "
+          << report.misses[i].policy << std::dec << "\n";
   EXPECT_EQ(report.misses.size(), 0u) << "of " << report.cases << " cases:\n" << wrong.str();
 #endif
 }
@@ -151,11 +153,13 @@ TEST(Sandbox, RefusesWhatTheRunDoesNotNeedAndKeepsWhatItDoes) {
       {"readable mapping of the input", refused},
       {"readable mapping of another descriptor", refused},
       {"shared writable mapping of a read-write descriptor", refused},
+      {"shared anonymous memory", refused},
       {"mprotect", refused},
       {"a handler for SIGSEGV", refused},
       {"a signal other than SIGABRT", refused},
       {"a signal to another process", refused},
       {"SIGABRT to another process", refused},
+      {"tgkill of another thread of this process", refused},
       {"tkill of another thread", refused},
       {"tkill of this thread with another signal", refused},
       {"futex wait", refused},
@@ -274,7 +278,7 @@ TEST(Sandbox, TheFilterLoadsWithNoMemoryLeft) {
     for (size_t size = 4096; size > 0; --size)
       use_up(size);
     pm_sandbox(stdin);
-    _exit(open("/proc/self/status", O_RDONLY) == -1 && pm_refused_by_sandbox(errno) ? 0 : 4);
+    _exit(open("/proc/self/status", O_RDONLY) == -1 && errno == pm_sandbox_refusal ? 0 : 4);
   }
   auto [said, status] = wait_for(child, from_child);
   ASSERT_NE(status, -1);

@@ -271,12 +271,13 @@ run_result run_in_terminal(const scratch_dir& dir, const std::string& command) {
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // The terminal's side reads EIO once every process has closed it; a
-  // minute with nothing to read is a hang, not an ending.
+  // The terminal's side reads EIO once every process has closed it. A
+  // run that hangs is ended by ctest's TIMEOUT, not by a deadline here that
+  // a loaded machine could miss.
   run_result result{-1, "", ""};
   char buffer[4096];
   pollfd ready{terminal, POLLIN, 0};
-  while (poll(&ready, 1, 60000) > 0) {
+  while (poll(&ready, 1, -1) > 0) {
     ssize_t got = read(terminal, buffer, sizeof buffer);
     if (got <= 0)
       break;

@@ -144,25 +144,6 @@ TEST(Windows, StreamsFromAFileAndFromStandardInput) {
   }
 }
 
-TEST(Windows, WildcardOperandIsExpandedByTheStartUp) {
-  scratch_dir dir;
-  dir.write("one.pbm", pbm_raw(worked));
-  dir.write("two.pbm", pbm_raw(worked));
-  // Quoted, so that the shell leaves the pattern to the program.
-  run_result r = run_wine(dir, wine_bitplot("'*.pbm'"));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bitplot: 2 files given (*.pbm is a wildcard), but bitplot converts "
-                   "one\r\nusage: bitplot [pbmfile]\r\n");
-  r = run_wine(dir, wine_bitplot("'one.*'"));
-  EXPECT_EQ(r.status, 0) << r.err;
-  // A pattern that matched nothing reaches the program as typed.
-  r = run_wine(dir, wine_bitplot("'zz*.pbm'"));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bitplot: no file matches zz*.pbm\r\n");
-}
-
 // What a Windows user unpacks: the program, the licence, a README, the
 // manual and the example, text with CRLF line ends; and the README's first
 // command, run by cmd as it stands there in the unpacked folder, converts
@@ -272,18 +253,22 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
       {"bitplot: scan.pbm: " + not_found, "", "scan.pbm", not_found, file_not_found},
       {"bitplot: image.pbm: " + not_found, "", "image.pbm", not_found, file_not_found},
       {"bitplot: scans: a folder, not a file", "mkdir scans", "scans", "", 0},
-      {"bitplot: CON: a device, not a file (Windows reserves CON, NUL and others)", "", "CON",
+      {"bitplot: CON: a device name, like CON or NUL, not a file", "", "CON",
        "", 0},
-      {"bitplot: a|b.pbm: a name may not hold < > : \" | ? * or control characters", "",
+      {"bitplot: a|b.pbm: no name may hold < > : \" | ? * or control codes", "",
        "'a|b.pbm'", "", 0},
       {"bitplot: no file matches zz*.pbm", "", "'zz*.pbm'", "", 0},
       {"bitplot: \"\": the file name is empty", "", "''", "", 0},
       {"bitplot: photo.pgm: not a PBM image: P5 is a greyscale image",
        "printf 'P5 1 1 255 x' > photo.pgm", "photo.pgm", "", 0},
-      {"bitplot: scan.pbm: truncated: found 3 of 8 bytes (4 rows of 2)",
+      {"bitplot: scan.pbm: truncated: found 3 of 8 bytes",
        "printf 'P4\\n16 4\\n\\377\\377\\377' > scan.pbm", "scan.pbm", "", 0},
-      {"bitplot: big.pbm: 40000 x 2 pixels: a side may be 32768 at most",
+      {"bitplot: big.pbm: 40000 x 2 pixels, a side over 32768",
        "printf 'P4 40000 2\\n' > big.pbm", "big.pbm", "", 0},
+      {"bitplot: photo.png: a PNG image: convert it to PBM (see README.txt)",
+       "printf '\\211PNG\\r\\n\\032\\n' > photo.png", "photo.png", "", 0},
+      {"bitplot: scan.pbm: row 1, column 2: no-break space, not 0 or 1",
+       "printf 'P1 2 1\\n1\\302\\240' > scan.pbm", "scan.pbm", "", 0},
       // A plain PBM as Notepad saves it in UTF-16 LE and BE, and in UTF-8
       // with BOM.
       {"bitplot: note.pbm: saved as UTF-16 LE: save it as ANSI or UTF-8",
@@ -292,14 +277,14 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
        "printf '\\377\\376P\\0001\\000' > image.pbm", "image.pbm", "", 0},
       {"bitplot: note.pbm: saved as UTF-16 BE: save it as ANSI or UTF-8",
        "printf '\\376\\377\\000P\\0001' > note.pbm", "note.pbm", "", 0},
-      {"bitplot: note.pbm: saved as UTF-8 with BOM: save it as ANSI or UTF-8",
+      {"bitplot: note.pbm: saved as UTF-8 with BOM: save it as UTF-8",
        "printf '\\357\\273\\277P1' > note.pbm", "note.pbm", "", 0},
       {"bitplot: invalid switch '/x' (bitplot /? shows the help)", "", "/x", "", 0},
-      {"bitplot: 2 files given (*.pbm is a wildcard), but bitplot converts one",
+      {"bitplot: *.pbm: matches 2 files, but bitplot converts one",
        ": > one.pbm; : > two.pbm", "'*.pbm'", "", 0},
       {"bitplot: 2 files given: to name \"holiday photo.pbm\", put it in quotes",
        ": > 'holiday photo.pbm'", "holiday photo.pbm", "", 0},
-      {"bitplot: 2 files given (one.pbm, two.pbm), but bitplot converts one", "",
+      {"bitplot: 2 files given (one.pbm, two.pbm), but it converts one", "",
        "one.pbm two.pbm", "", 0},
   };
   for (const example& e : examples) {
@@ -339,59 +324,96 @@ TEST(Windows, TheTextsShowTheMessagesTheProgramPrints) {
   }
 }
 
-// Every message fits a console line of 80 columns for a name of ordinary
-// length, 12 characters here, and an image of ordinary size, 1000 pixels
-// a side (the large one aside, which names its size).
-TEST(Windows, EveryMessageFitsAConsoleLine) {
-  const std::string pixels_then_x =
-      "{ printf 'P1 1000 1000\\n'; head -c 999999 /dev/zero | tr '\\0' 0; printf x; }";
+// Every message, for every name of up to 20 characters, fits a console
+// line of 80 columns (79, so that the line end does not wrap); a longer
+// name makes it longer by no more than its own length. Each case is run
+// with its name # filled out to 20 characters and to 60; NAME in the setup
+// is that name, FILL the filling. The images' sizes are the widest the
+// cases allow (10-digit header numbers, 32768 a side) or 1000 a side,
+// where a pixel's row and column are named.
+TEST(Windows, EveryMessageOfANameUpTo20CharactersFitsAConsoleLine) {
+  const std::string pixels_then = "{ printf 'P1 1000 1000\\n'; head -c 999999 /dev/zero | tr "
+                                  "'\\0' 0; printf ";
   struct {
-    std::string setup;  // makes holiday1.pbm, or what the case needs
-    std::string args;
+    std::string name;   // the name as the message shows it, # to be filled
+    std::string setup;  // makes the file NAME, or what the case needs
+    std::string args;   // NAME when empty
   } cases[] = {
-      {"", "holiday1.pbm"},
-      {"mkdir holiday1.pbm", "holiday1.pbm"},
-      {"", "com1.pbm"},
-      {"", "'holiday|.pbm'"},
-      {"", "''"},
-      {"", "'holiday*.pbm'"},
-      {"", "/holiday1"},
-      {"", "holiday1.pbm holiday2.pbm holiday3.pbm"},
-      {": > holiday1.pbm; : > holiday2.pbm", "'holiday*.pbm'"},
-      {": > 'holiday 2024.pbm'", "holiday 2024.pbm"},
-      {"printf '\\377\\376P\\0001\\000'", "holiday1.pbm"},
-      {"printf '\\376\\377\\000P\\0001'", "holiday1.pbm"},
-      {"printf '\\357\\273\\277P1'", "holiday1.pbm"},
-      {"printf x", "holiday1.pbm"},
-      {"printf '\\377\\330\\377\\340'", "holiday1.pbm"},
-      {"printf 'P6 1 1 255 xxx'", "holiday1.pbm"},
-      {"printf 'P7\\n'", "holiday1.pbm"},
-      {"printf P1x", "holiday1.pbm"},
-      {"printf 'P1 x'", "holiday1.pbm"},
-      {"printf 'P1 '", "holiday1.pbm"},
-      {"printf 'P1 99999999999 1'", "holiday1.pbm"},
-      {"printf 'P1 1 x'", "holiday1.pbm"},
-      {"printf 'P4 2 2x'", "holiday1.pbm"},
-      {"printf 'P4 2 2'", "holiday1.pbm"},
-      {"printf 'P4 2 2 #'", "holiday1.pbm"},
-      {"printf 'P4 1000 1000 xx'", "holiday1.pbm"},
-      {"printf 'P1 1000 1000 0 1'", "holiday1.pbm"},
-      {pixels_then_x, "holiday1.pbm"},
-      {"printf 'P4 40000 40000\\n'", "holiday1.pbm"},
+      {"#.pbm", "", ""},
+      {"#", "mkdir NAME", ""},
+      {"#/com1.pbm", "mkdir FILL", ""},
+      {"#|.pbm", "", "'NAME'"},
+      {"#*.pbm", "", "'NAME'"},
+      {"/#", "", ""},
+      {"", "", "''"},
+      {"", "", "' '"},
+      {"#1.pbm", "", "NAME FILL2.pbm FILL3.pbm"},
+      {"#*.pbm", ": > FILL1.pbm; : > FILL2.pbm", "'NAME'"},
+      {"# 2024.pbm", ": > 'NAME'", "NAME"},
+      {"#.pbm", "printf '\\377\\376P\\0001\\000'", ""},
+      {"#.pbm", "printf '\\376\\377\\000P\\0001'", ""},
+      {"#.pbm", "printf '\\357\\273\\277P1'", ""},
+      {"#.pbm", "printf x", ""},
+      {"#.pbm", "printf '\\377\\377'", ""},
+      {"#.pbm", "printf '\\211PNG\\r\\n\\032\\n'", ""},
+      {"#.pbm", "printf '\\377\\330\\377\\340'", ""},
+      {"#.pbm", "printf 'GIF89a'", ""},
+      {"#.pbm", "printf 'BM\\066\\0\\0\\0\\0\\0\\0\\0'", ""},
+      {"#.pbm", "printf 'II*\\0'", ""},
+      {"#.pbm", "printf 'RIFF\\032\\0\\0\\0WEBP'", ""},
+      {"#.pbm", "printf 'P6 1 1 255 xxx'", ""},
+      {"#.pbm", "printf 'P7\\n'", ""},
+      {"#.pbm", "printf P1x", ""},
+      {"#.pbm", "printf 'P1\\364\\217\\277\\277'", ""},
+      {"#.pbm", "printf 'P1 x'", ""},
+      {"#.pbm", "printf 'P1 \\342\\200\\257'", ""},
+      {"#.pbm", "printf 'P1 '", ""},
+      {"#.pbm", "printf 'P1 99999999999 1'", ""},
+      {"#.pbm", "printf 'P1 1 99999999999'", ""},
+      {"#.pbm", "printf 'P1 2147483647\\342\\200\\257'", ""},
+      {"#.pbm", "printf 'P1 1 2147483647x'", ""},
+      {"#.pbm", "printf 'P4 2 2x'", ""},
+      {"#.pbm", "printf 'P4 2 2\\342\\200\\257'", ""},
+      {"#.pbm", "printf 'P4 2 2'", ""},
+      {"#.pbm", "printf 'P4 2 2 #'", ""},
+      {"#.pbm", "printf 'P4 2147483647 2147483647 '", ""},
+      {"#.pbm", "printf 'P4 32768 32768 xx'", ""},
+      {"#.pbm", "printf 'P1 32768 32768 0 1'", ""},
+      {"#.pbm", pixels_then + "x; }", ""},
+      {"#.pbm", pixels_then + "'\\302\\240'; }", ""},
+      {"#.pbm", pixels_then + "'\\342\\200\\257'; }", ""},
+      {"#.pbm", pixels_then + "'\\364\\217\\277\\277'; }", ""},
+      {"#.pbm", pixels_then + "'\\240'; }", ""},
   };
-  for (const auto& c : cases) {
-    scratch_dir dir;
-    std::string setup = c.setup;
-    if (setup.rfind("printf", 0) == 0 || setup.rfind("{", 0) == 0)
-      setup += " > holiday1.pbm";
-    run_result r = run_wine(dir, (setup.empty() ? "" : setup + " && ") +
-                                      wine_bitplot(c.args) + " < /dev/null");
-    EXPECT_EQ(r.status, 1) << c.setup << ", " << c.args;
-    EXPECT_NE(r.err, "") << c.setup << ", " << c.args;
-    for (size_t start = 0, end; (end = r.err.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-      EXPECT_LE(columns(r.err.substr(start, end - start)), console_width)
-          << c.setup << ", " << c.args << ": " << r.err.substr(start, end - start);
+  auto replace_all = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  for (size_t length : {20, 60}) {
+    for (const auto& c : cases) {
+      std::string fill = c.name.empty() ? "" : std::string(length + 1 - c.name.size(), 'h');
+      std::string name = replace_all(c.name, "#", fill);
+      std::string args = c.args.empty() ? name : c.args;
+      std::string setup = c.setup;
+      if (setup.rfind("printf", 0) == 0 || setup.rfind("{", 0) == 0)
+        setup += " > 'NAME'";
+      for (std::string* text : {&args, &setup}) {
+        *text = replace_all(*text, "NAME", name);
+        *text = replace_all(*text, "FILL", fill);
+      }
+      scratch_dir dir;
+      run_result r = run_wine(dir, (setup.empty() ? "" : setup + " && ") +
+                                        wine_bitplot(args) + " < /dev/null");
+      std::string label = setup + ", " + args;
+      EXPECT_EQ(r.status, 1) << label;
+      EXPECT_NE(r.err, "") << label;
+      for (size_t start = 0, end; (end = r.err.find("\r\n", start)) != std::string::npos;
+           start = end + 2) {
+        std::string line = r.err.substr(start, end - start);
+        EXPECT_LE(columns(line), console_width + (length > 20 ? columns(name) : 0))
+            << label << ": " << line;
+      }
     }
   }
   // The output's failures name standard output.
@@ -400,14 +422,6 @@ TEST(Windows, EveryMessageFitsAConsoleLine) {
   run_result full = run_wine(dir, wine_bitplot("holiday1.pbm") + " > /dev/full");
   EXPECT_EQ(full.status, 1);
   EXPECT_LE(columns(full.err.substr(0, full.err.find("\r\n"))), console_width) << full.err;
-}
-
-TEST(Windows, MissingFileIsReported) {
-  scratch_dir dir;
-  run_result r = run_wine(dir, wine_bitplot("nosuch.pbm"));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bitplot: nosuch.pbm: " + system_reason(file_not_found) + "\r\n");
 }
 
 // Names outside any ANSI code page: Cyrillic, CJK with a Latin accent, and
@@ -489,8 +503,8 @@ TEST(Windows, AnyFileNameOpensAndIsNamedAsTyped) {
   // Several matches are several operands, whatever their names.
   run_result r = run_wine(dir, wine + "bitplot.exe '*.pbm'");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "bitplot: 3 files given (*.pbm is a wildcard), but bitplot converts "
-                   "one\r\nusage: bitplot [pbmfile]\r\n");
+  EXPECT_EQ(r.err, "bitplot: *.pbm: matches 3 files, but bitplot converts one\r\n"
+                   "usage: bitplot [pbmfile]\r\n");
 }
 
 // A reader that leaves: the run ends at once, saying so in Windows's
@@ -514,8 +528,8 @@ TEST(Windows, AReaderThatLeavesIsABrokenPipe) {
 TEST(Windows, MessagesSayWhatHappenedInWindowsText) {
   scratch_dir dir;
   ASSERT_EQ(run_shell(dir, "mkdir afolder").status, 0);
-  const std::string invalid = "a name may not hold < > : \" | ? * or control characters";
-  const std::string device = "a device, not a file (Windows reserves CON, NUL and others)";
+  const std::string invalid = "no name may hold < > : \" | ? * or control codes";
+  const std::string device = "a device name, like CON or NUL, not a file";
   struct {
     const char* what;
     std::string arg;
@@ -585,7 +599,7 @@ TEST(Windows, SwitchesAndOperandsAreTakenAsWindowsToolsTakeThem) {
     return "bitplot: invalid switch '" + arg + "' (bitplot /? shows the help)\r\n";
   };
   auto given = [&usage](const std::string& count_and_files) {
-    return "bitplot: " + count_and_files + ", but bitplot converts one\r\n" + usage;
+    return "bitplot: " + count_and_files + ", but it converts one\r\n" + usage;
   };
   std::string letters;
   for (char c = 'a'; c <= 'z'; ++c)
@@ -609,11 +623,17 @@ TEST(Windows, SwitchesAndOperandsAreTakenAsWindowsToolsTakeThem) {
       {"my scan.pbm", 1, "", given("2 files given (my, scan.pbm)")},
       {"my scans", 1, "", given("2 files given (my, scans)")},
       {"a b c", 1, "", given("3 files given (a, b, c)")},
-      {letters, 1, "", given("26 files given (a, b, c, d, e and 21 more)")},
+      {letters, 1, "", given("26 files given (a, b, c, d, e, f, g and 19 more)")},
       {"holiday photo.pbm", 1, "",
        "bitplot: 2 files given: to name \"holiday photo.pbm\", put it in quotes\r\n" + usage},
+      // Quoted, so that the shell leaves the pattern to the start-up.
+      {"'one.*'", 0, stream, ""},
+      {"'*.pbm'", 1, "",
+       "bitplot: *.pbm: matches 3 files, but bitplot converts one\r\n" + usage},
       {"'o*.pbm' two.pbm", 1, "", given("2 files given (one.pbm, two.pbm)")},
-      {"'*.pbm' two.pbm", 1, "", given("4 files given (*.pbm is a wildcard)")},
+      {"'*.pbm' two.pbm", 1, "",
+       "bitplot: *.pbm: matches 4 files, but bitplot converts one\r\n" + usage},
+      // A pattern that matched nothing reaches the program as typed.
       {"'zz*.pbm'", 1, "", "bitplot: no file matches zz*.pbm\r\n"},
       {"'zz*.pbm' one.pbm", 1, "", given("2 files given (zz*.pbm, one.pbm)")},
   };
@@ -661,7 +681,10 @@ TEST(Windows, ManifestDeclaresLongPathsAndALongPathOpens) {
 
 // A file that another program holds without sharing it is said to be in
 // use. The holder is a Windows program of the test's own, which keeps the
-// file open until its standard input, a pipe, ends.
+// file open until its standard input, a pipe, ends. It says "held" into a
+// FIFO that the test reads: the read ends with the word however long wine
+// takes, or at once with nothing if the holder dies. The FIFOs are made
+// anew, so that a second try of run_wine starts clean.
 TEST(Windows, AFileAnotherProgramHoldsIsInUse) {
   scratch_dir dir;
   dir.write("hold.cpp", "#include <windows.h>\n#include <cstdio>\n"
@@ -677,9 +700,9 @@ TEST(Windows, AFileAnotherProgramHoldsIsInUse) {
   run_result built = run_shell(dir, "'" BITPLOT_MINGW_CXX "' -municode hold.cpp -o hold.exe");
   ASSERT_EQ(built.status, 0) << built.err;
   run_result r = run_wine(
-      dir, "mkfifo ctl && { " + wine + "./hold.exe locked.pbm < ctl > held 2> /dev/null & } && "
-           "exec 3> ctl && for i in $(seq 100); do grep -q held held && break; sleep 0.1; done; "
-           "grep -q held held || exit 3; " +
+      dir, "rm -f ctl held && mkfifo ctl held && "
+           "{ " + wine + "./hold.exe locked.pbm < ctl > held 2> /dev/null & } && "
+           "exec 3> ctl && read -r said < held; case $said in held*) ;; *) exit 3 ;; esac; " +
                wine_bitplot("locked.pbm") + "; status=$?; exec 3>&-; wait; exit $status");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "bitplot: locked.pbm: " + in_use + "\r\n")
@@ -740,6 +763,22 @@ TEST(Windows, TheReadmeRecipeForPicturesWorks) {
   std::string stream = read_file(dir.path() + "/photo.plot");
   EXPECT_GT(stream.size(), 9u);
   EXPECT_TRUE(stream == read_file(dir.path() + "/linux.plot")) << recipe;
+}
+
+// The texts' way to read the exit code in cmd, echo %ERRORLEVEL% after the
+// run, shows 1 after a failure and 0 after a conversion. cmd expands the
+// variable as it reads a line, so each command has a line of a batch file.
+TEST(Windows, EchoErrorlevelShowsTheExitCode) {
+  for (const char* path : {BITPLOT_WINDOWS_README, BITPLOT_WINDOWS_MANUAL})
+    EXPECT_NE(read_file(path).find("echo %ERRORLEVEL%"), std::string::npos) << path;
+  scratch_dir dir;
+  ASSERT_EQ(run_shell(dir, "cp '" BITPLOT_WINDOWS_EXE "' bitplot.exe && "
+                           "cp '" BITPLOT_EXAMPLE "' sun.pbm").status, 0);
+  dir.write("code.bat", "@bitplot nosuch.pbm > nosuch.plot\r\n@echo %ERRORLEVEL%\r\n"
+                        "@bitplot sun.pbm > sun.plot\r\n@echo %ERRORLEVEL%\r\n");
+  run_result r = run_wine(dir, wine + "cmd /c code.bat");
+  EXPECT_EQ(r.out, "1\r\n0\r\n") << r.err;
+  EXPECT_GT(read_file(dir.path() + "/sun.plot").size(), 9u);
 }
 
 } // namespace

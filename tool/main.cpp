@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // bitplot: a PBM bitmap in, a plot(5) stream of its black runs out.
 #include "plot/plot_stream.h"
+#include "sandbox/sandbox.h"
 #include "tool/raster.h"
 #include "tool/start.h"
 

@@ -34,25 +34,6 @@ void pbm_init(int* argcp, char** argv);
 // valid for the run (the command line's strings do).
 FILE* pm_openr(const char* name);
 
-// Once the input is open and standard output's buffer is set, gives up
-// every right the run does not need: on Linux, it closes every descriptor
-// but 0, 1, 2 and in's, and from then on the run may only read, seek and
-// close in, write to standard output and standard error, map anonymous
-// memory that is never executable (any memory on s390x, whose mmap the
-// filter cannot check), ask for huge pages, and end by exit or abort; any
-// other call fails with EPERM, and a call through a foreign system-call
-// entry (x86-64's 32-bit one, or x32) kills the process with SIGSYS.
-// Where the kernel cannot confine (no seccomp, an emulator) the run goes
-// on unfiltered; where the kernel refuses the filter for another reason,
-// the run ends ("prog: sandbox: why"). Builds without the sandbox do
-// nothing.
-void pm_sandbox(FILE* in);
-
-// Clears the READ_IMPLIES_EXEC personality, with which every readable
-// mapping would be executable; before any memory for the image is taken.
-// Does nothing in builds without the sandbox.
-void pm_plain_personality();
-
 // Decodes the whole first PBM image of in (plain or raw) into *colsp x
 // *rowsp pixel bytes, 0 white and 1 black, reached through a table of row
 // pointers; the rows' memory is taken a block of rows at a time as the

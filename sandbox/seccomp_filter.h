@@ -2,11 +2,13 @@
 // The sandbox's seccomp filter: the rule table of what a run may call, and
 // the fixed BPF program that the compiler builds from it. The sandbox
 // loads it; the suite and boot-check's init read both, to check that the
-// program allows exactly what the table says.
-#ifndef BITPLOT_RASTER_SECCOMP_FILTER_H
-#define BITPLOT_RASTER_SECCOMP_FILTER_H
+// program allows exactly what the table says, and that both allow what
+// their policy, written apart, says.
+#ifndef BITPLOT_SANDBOX_SECCOMP_FILTER_H
+#define BITPLOT_SANDBOX_SECCOMP_FILTER_H
 
-#include "raster/seccomp_arch.h"
+#include "sandbox/sandbox.h"
+#include "sandbox/seccomp_arch.h"
 
 #include <cerrno>
 #include <csignal>
@@ -18,6 +20,7 @@
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <type_traits>
 
 namespace seccomp_filter {
 
@@ -53,20 +56,29 @@ constexpr check equals_but(int arg, std::uint32_t value, std::uint32_t either) {
   return {arg, 0xffffffffu & ~either, value};
 }
 constexpr check bits_clear(int arg, std::uint64_t bits) { return {arg, bits, 0}; }
-constexpr check bits_set(int arg, std::uint64_t bits) { return {arg, bits, bits}; }
+// The bits named equal to value.
+constexpr check bits_equal(int arg, std::uint32_t bits, std::uint32_t value) {
+  return {arg, bits, value};
+}
 
-// The error of every call the filter refuses, chosen so that a failure
-// can be known for the sandbox's and reported so: a key service's
-// rejection, which none of the calls a run makes returns of itself. EPERM,
-// the usual choice, is also a file's or a pipe's own answer, and musl's
-// mmap turns it into ENOMEM.
-inline constexpr int refusal = EKEYREJECTED;
+// The error of every call the filter refuses (see sandbox/sandbox.h).
+inline constexpr int refusal = pm_sandbox_refusal;
 
+// A call and what it asks of its arguments: all of its checks must hold.
+// The count is that of the checks given to allow, never written by hand,
+// so that no check is left out of the program while its text stays.
+inline constexpr int most_checks = 3;
 struct rule {
   long call;
   int count;
-  check checks[2];
+  check checks[most_checks];
 };
+template <typename... Checks>
+  requires(std::is_same_v<Checks, check> && ...)
+constexpr rule allow(long call, Checks... checks) {
+  static_assert(sizeof...(Checks) <= most_checks, "a rule has at most most_checks checks");
+  return {call, static_cast<int>(sizeof...(Checks)), {checks...}};
+}
 
 // What the rest of a run calls, found with strace on files, pipes and
 // standard input, a 32768 x 32768 image, /dev/full, a closed descriptor, a
@@ -74,73 +86,88 @@ struct rule {
 // input, memory that runs out and abort(), on x86-64 and on i386. Each rule
 // that checks arguments is for a call whose arguments are registers, where
 // the filter can see them.
+// A mapping's type (MAP_TYPE: shared, private, or shared and validated)
+// private, and the mapping anonymous.
+inline constexpr check private_anonymous =
+    bits_equal(3, MAP_TYPE | MAP_ANONYMOUS, MAP_PRIVATE | MAP_ANONYMOUS);
 inline constexpr rule rules[] = {
     // The stream goes to standard output, messages to standard error; every
     // other descriptor the shell left open is closed before the filter.
-    {__NR_write, 1, {equals(0, 1)}},
-    {__NR_write, 1, {equals(0, 2)}},
+    allow(__NR_write, equals(0, 1)),
+    allow(__NR_write, equals(0, 2)),
     // glibc writes the report of a failed check (a fortified call, a heap
     // check) to standard error in one gathered write; musl's stdio writes
     // every buffer that way, to either.
-    {__NR_writev, 1, {equals(0, 1)}},
-    {__NR_writev, 1, {equals(0, 2)}},
+    allow(__NR_writev, equals(0, 1)),
+    allow(__NR_writev, equals(0, 2)),
     // Reading (musl's stdio reads into the caller's buffer and its own in
     // one scattered read), the seek with which the C library settles a
     // read stream at its close or the exit, and the close itself: the
     // input alone.
-    {__NR_read, 1, {equals(0, fill::input)}},
-    {__NR_readv, 1, {equals(0, fill::input)}},
-    {__NR_lseek, 1, {equals(0, fill::input)}},
+    allow(__NR_read, equals(0, fill::input)),
+    allow(__NR_readv, equals(0, fill::input)),
+    allow(__NR_lseek, equals(0, fill::input)),
 #if defined(__NR__llseek)
-    {__NR__llseek, 1, {equals(0, fill::input)}},
+    allow(__NR__llseek, equals(0, fill::input)),
 #endif
-    {__NR_close, 1, {equals(0, fill::input)}},
-    // Memory for the rows: anonymous, never executable, so that no code can
-    // be mapped in, from the input file or otherwise. mprotect stays out for
+    allow(__NR_close, equals(0, fill::input)),
+    // Memory for the rows: anonymous and private, never executable, so that
+    // no code can be mapped in, from the input file or otherwise, and no
+    // memory is shared with another process. mprotect stays out for
     // the same reason. Where mmap2 exists (32-bit systems) the C library
     // maps with it, and mmap is the old call whose one argument points to
     // the others: the filter could not check them, so that one has no rule.
 #if defined(__NR_mmap2)
-    {__NR_mmap2, 2, {bits_clear(2, PROT_EXEC), bits_set(3, MAP_ANONYMOUS)}},
+    allow(__NR_mmap2, bits_clear(2, PROT_EXEC), private_anonymous),
 #elif defined(__s390x__)
     // s390x has only that old mmap, so it is allowed unchecked there: code
     // could be mapped in, from the input or as anonymous memory. No other
     // file can be: the inherited descriptors are closed before the filter.
     // Every other rule holds: no file can be opened, no other descriptor
     // touched, no program started and no mprotect made.
-    {__NR_mmap, 0, {}},
+    allow(__NR_mmap),
 #else
-    {__NR_mmap, 2, {bits_clear(2, PROT_EXEC), bits_set(3, MAP_ANONYMOUS)}},
+    allow(__NR_mmap, bits_clear(2, PROT_EXEC), private_anonymous),
 #endif
-    {__NR_munmap, 0, {}},
-    {__NR_brk, 0, {}},
+    allow(__NR_munmap),
+    allow(__NR_brk),
     // The row blocks ask for huge pages; no other advice.
-    {__NR_madvise, 1, {equals(2, MADV_HUGEPAGE)}},
+    allow(__NR_madvise, equals(2, MADV_HUGEPAGE)),
     // abort(), from std::terminate or a failed check among others: block
     // the signals, restore SIGABRT's default, then send it to this very
     // thread, with tgkill (glibc) or with tkill (musl), which names the
-    // thread alone: in this single-threaded run its id is the process id.
+    // thread alone: in this single-threaded run its id is the process id,
+    // so tgkill's two ids and tkill's one must be the run's own.
     // Without these it would end in a segmentation fault.
-    {__NR_rt_sigprocmask, 0, {}},
-    {__NR_rt_sigaction, 1, {equals(0, SIGABRT)}},
-    {__NR_getpid, 0, {}},
-    {__NR_gettid, 0, {}},
-    {__NR_tgkill, 2, {equals(0, fill::self), equals(2, SIGABRT)}},
-    {__NR_tkill, 2, {equals(0, fill::self), equals(1, SIGABRT)}},
+    allow(__NR_rt_sigprocmask),
+    allow(__NR_rt_sigaction, equals(0, SIGABRT)),
+    allow(__NR_getpid),
+    allow(__NR_gettid),
+    allow(__NR_tgkill, equals(0, fill::self), equals(1, fill::self), equals(2, SIGABRT)),
+    allow(__NR_tkill, equals(0, fill::self), equals(1, SIGABRT)),
     // A preloaded library's checks at the exit (tcmalloc's debugging
     // allocator) wake a futex, whose refusal glibc takes for a fatal
     // error: a wake, private or shared, and nothing else, for a wait could
     // hold the run and the other operations requeue or change words.
-    {__NR_futex, 1, {equals_but(1, FUTEX_WAKE, FUTEX_PRIVATE_FLAG)}},
-    {__NR_exit_group, 0, {}},
+    allow(__NR_futex, equals_but(1, FUTEX_WAKE, FUTEX_PRIVATE_FLAG)),
+    allow(__NR_exit_group),
 };
 
 // Room for the longest program the rules make: the head, a search tree
-// of at most two instructions a call, each rule's argument checks in at
-// most three instructions a word, and the three verdicts.
+// of at most two instructions a call, each check in at most three
+// instructions for each of its two words, and the three verdicts; and for
+// each check of a value the run fills in.
 constexpr int rule_count = static_cast<int>(sizeof rules / sizeof rules[0]);
-constexpr int most = 5 + rule_count * (2 + 2 * 2 * 3) + 3;
-constexpr int most_fills = 8;
+constexpr int most = 5 + rule_count * (2 + most_checks * 2 * 3) + 3;
+static_assert(most <= BPF_MAXINSNS, "the kernel loads no longer program");
+constexpr int count_fills() {
+  int count = 0;
+  for (const rule& r : rules)
+    for (int i = 0; i < r.count; ++i)
+      count += r.checks[i].filled != fill::none;
+  return count;
+}
+constexpr int most_fills = count_fills();
 
 struct program {
   sock_filter code[most];
@@ -151,8 +178,10 @@ struct program {
   int fills[most_fills];
   fill filled[most_fills];
   int fill_count;
-  // Whether the program came out as its rules say: every jump within
-  // BPF's reach of 255 and every rule with something to compare.
+  // Whether the program came out as its rules say: every jump, the ones
+  // set as the program is laid out and the ones to a verdict or a block,
+  // forward and within BPF's reach of 255, and every rule with something
+  // to compare.
   bool sound;
 };
 
@@ -215,6 +244,13 @@ constexpr void branch_to(builder& b, bool taken, target to, int call = 0) {
   b.branches[b.branch_count++] = {b.p.length - 1, taken, to, call};
 }
 
+// Sets the offset of the jump at from to reach to.
+constexpr void set_jump(program& p, int from, bool taken, int to) {
+  int distance = to - from - 1;
+  p.sound = p.sound && distance >= 0 && distance <= 255;
+  (taken ? p.code[from].jt : p.code[from].jf) = static_cast<std::uint8_t>(distance);
+}
+
 // A binary search over calls[lo, hi) on the call number in A: a few
 // comparisons a call, so that the kernel, which runs the filter for every
 // call number when it is loaded to learn which it may cache, is quick.
@@ -234,7 +270,7 @@ constexpr void emit_tree(builder& b, int lo, int hi) {
   int split = b.p.length;
   emit(b, instruction(BPF_JMP | BPF_JGE | BPF_K, static_cast<std::uint32_t>(calls.calls[mid])));
   emit_tree(b, lo, mid);
-  b.p.code[split].jt = static_cast<std::uint8_t>(b.p.length - split - 1);
+  set_jump(b.p, split, true, b.p.length);
   emit_tree(b, mid, hi);
 }
 
@@ -247,7 +283,7 @@ constexpr void emit_rule(builder& b, const rule& r, bool last, std::uint32_t& he
     std::uint32_t offset, mask, value;
     fill filled;
   };
-  word words[2 * 2] = {};
+  word words[2 * most_checks] = {};
   int count = 0;
   for (int i = 0; i < r.count; ++i) {
     const check& c = r.checks[i];
@@ -261,7 +297,7 @@ constexpr void emit_rule(builder& b, const rule& r, bool last, std::uint32_t& he
         words[count++] = w;
   }
   b.p.sound = b.p.sound && count > 0;
-  int misses[2 * 2] = {};
+  int misses[2 * most_checks] = {};
   for (int i = 0; i < count; ++i) {
     const word& w = words[i];
     if (held != w.offset)
@@ -285,7 +321,7 @@ constexpr void emit_rule(builder& b, const rule& r, bool last, std::uint32_t& he
   }
   if (!last)
     for (int i = 0; i < count; ++i)
-      b.p.code[misses[i]].jf = static_cast<std::uint8_t>(b.p.length - misses[i] - 1);
+      set_jump(b.p, misses[i], false, b.p.length);
   // The next rule is reached from every miss: A is known there only when
   // all of them held the same word.
   if (count != 1)
@@ -346,9 +382,7 @@ constexpr program build_program() {
              : j.to == target::kill  ? b.p.kill
              : j.to == target::x32   ? x32
                                      : b.block[j.call];
-    int distance = to - j.at - 1;
-    b.p.sound = b.p.sound && distance >= 0 && distance <= 255;
-    (j.taken ? b.p.code[j.at].jt : b.p.code[j.at].jf) = static_cast<std::uint8_t>(distance);
+    set_jump(b.p, j.at, j.taken, to);
   }
   return b.p;
 }

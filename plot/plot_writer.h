@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: MIT
-// Byte layout of the plot(5) commands this tool emits.
-#include "plot/plot_stream.h"
+// Byte layout of the plot(5) commands this tool emits. Included at the end
+// of plot_stream.h alone: the commands are defined here, in a header, so
+// that the scan's calls to them are inlined by any optimising build, with
+// link-time optimisation or without, as distributions build. Everything
+// is static: each file that includes the header has its own copies.
+#ifndef BITPLOT_PLOT_PLOT_WRITER_H
+#define BITPLOT_PLOT_PLOT_WRITER_H
 
 #include "plot/plot_out.h"
 
 #include <cstdio>
 #include <cstring>
 
-#if defined(_WIN32)
-FILE* const plot_stdout = stdout;
-#endif
-
 // Where a command's bytes go, one at a time, with standard output read
 // once a command: a byte store could alias the global, so the compiler
 // would otherwise reload it for every byte. The unlocked forms skip a lock
 // per byte; the process has a single thread.
-#if defined(_WIN32) && !defined(_UCRT)
+#if defined(_WIN32)
 // msvcrt's _putc_nolock updates the stream's count and pointer in memory
 // for every byte, which the compiler must load again after each byte
 // store. So a command is laid out here first and, when it fits in the
@@ -52,11 +53,7 @@ struct sink {
 static inline sink open_command() { return {plot_stdout}; }
 
 static inline void put_byte(sink& s, unsigned int byte) {
-#if defined(_WIN32)
-  _putc_nolock(static_cast<int>(byte), s.out);
-#else
   putc_unlocked(static_cast<int>(byte), s.out);
-#endif
 }
 
 static inline void close_command(sink&) {}
@@ -69,7 +66,7 @@ static inline void put_word(sink& s, int value) {
   put_byte(s, (bits >> 8) & 0xFFu);
 }
 
-void plot_word(int value) {
+static inline void plot_word(int value) {
   sink s = open_command();
   put_word(s, value);
   close_command(s);
@@ -86,11 +83,11 @@ static inline void put_two_corners(unsigned int letter, int x0, int y0, int x1, 
   close_command(s);
 }
 
-void plot_space(int x0, int y0, int x1, int y1) {
+static inline void plot_space(int x0, int y0, int x1, int y1) {
   put_two_corners('s', x0, y0, x1, y1);
 }
 
-void plot_point(int x, int y) {
+static inline void plot_point(int x, int y) {
   sink s = open_command();
   put_byte(s, 'p');
   put_word(s, x);
@@ -98,6 +95,8 @@ void plot_point(int x, int y) {
   close_command(s);
 }
 
-void plot_line(int x0, int y0, int x1, int y1) {
+static inline void plot_line(int x0, int y0, int x1, int y1) {
   put_two_corners('l', x0, y0, x1, y1);
 }
+
+#endif

@@ -2,16 +2,16 @@
 // The sandbox: a seccomp filter that leaves the run only reading its own
 // input, writing its output and its messages, anonymous memory, and ending,
 // by exit or by abort. The filter is a fixed BPF program, built at compile
-// time (raster/seccomp_filter.h); the run closes every descriptor it does
-// not use, fills in its input descriptor and its process id and loads it,
-// allocating nothing, so that the kernel's answer is the only error.
+// time (sandbox/seccomp_filter.h); the run closes every descriptor it does
+// not use, starts the C library's allocator, then fills in its input
+// descriptor and its process id and loads the program, which allocates
+// nothing, so that the kernel's answer is the only error.
+#include "sandbox/sandbox.h"
 #include "raster/report.h"
-#include "raster/sandbox.h"
-#include "tool/raster.h"
 
 #if defined(BITPLOT_SECCOMP)
-#include "raster/seccomp_filter.h"
-#include "raster/seccomp_libc.h"
+#include "sandbox/seccomp_filter.h"
+#include "sandbox/seccomp_libc.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -185,8 +185,6 @@ const char* pm_sandbox_state() {
   }
 }
 
-bool pm_refused_by_sandbox(int error) { return error == seccomp_filter::refusal; }
-
 void pm_plain_personality() {
   // READ_IMPLIES_EXEC, inherited across exec, would make every readable
   // mapping executable, past the filter's check of the protection.
@@ -199,8 +197,6 @@ void pm_plain_personality() {
 void pm_sandbox(FILE*) {}
 
 const char* pm_sandbox_state() { return "none"; }
-
-bool pm_refused_by_sandbox(int) { return false; }
 
 void pm_plain_personality() {}
 #endif

@@ -3,8 +3,8 @@
 // AUDIT_ARCH_* of the target the compiler builds for. An architecture not
 // listed here has no sandbox; the build asks this header before it turns
 // the sandbox on.
-#ifndef BITPLOT_RASTER_SECCOMP_ARCH_H
-#define BITPLOT_RASTER_SECCOMP_ARCH_H
+#ifndef BITPLOT_SANDBOX_SECCOMP_ARCH_H
+#define BITPLOT_SANDBOX_SECCOMP_ARCH_H
 
 #include <cstdint>
 #include <linux/audit.h>
