@@ -264,7 +264,8 @@ unpack_linux_binary = name=bitplot-$$(cat "$$BUILD-musl/version")-linux-x86_64 &
 
 # The sandbox, command-line, failure, decoder and stream suites of the musl
 # build, run natively; then the stripped program from the release's
-# tarball converts the cross-check's inputs as the native build does.
+# tarball converts the cross-check's inputs as the native build does, and
+# the commands of the tarball's README run against its own files.
 check-musl: all linux-binary
 	cmake -S . -B "$$BUILD-musl" -DBUILD_TESTING=ON
 	cmake --build "$$BUILD-musl" -j $(JOBS)
@@ -272,7 +273,9 @@ check-musl: all linux-binary
 	  -R '^(sandbox|cli|failure|pbm_decode|plot_stream)_test[.]'
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
 	$(unpack_linux_binary) && \
-	  cross/compare.sh musl "$$BUILD" "sandbox: seccomp" "$$BUILD-musl/unpacked/$$name/bitplot"
+	  cross/compare.sh musl "$$BUILD" "sandbox: seccomp" "$$BUILD-musl/unpacked/$$name/bitplot" && \
+	  sh tests/linux_readme_test.sh "$$BUILD-musl/unpacked/$$name/README" \
+	    "$$BUILD-musl/unpacked/$$name/bitplot" "$$BUILD-musl/unpacked/$$name/bitplot.1"
 
 # The tool built against Debian 11's glibc 2.31 in a debootstrapped sysroot,
 # and it and the release's static binary converting inside the filter in
