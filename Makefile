@@ -302,7 +302,8 @@ unpack_linux_binary = $(linux_dir) && name=bitplot-$$(cat "$$dir/version")-linux
 # The sandbox, command-line, failure, decoder and stream suites of the
 # x86-64 and the i386 musl builds, run natively; then the stripped
 # programs from the release's tarballs convert the cross-check's inputs
-# as the native build does.
+# as the native build does, and the commands of each tarball's README run
+# against its own files.
 check-musl: all linux-binary
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
 	for machine in x86_64 i686; do \
@@ -311,7 +312,8 @@ check-musl: all linux-binary
 	  (cd "$$dir" && ctest --no-tests=error --output-on-failure -j $(JOBS) \
 	    -R '^(sandbox|cli|failure|pbm_decode|plot_stream)_test[.]') && \
 	  $(unpack_linux_binary) && \
-	  cross/compare.sh "musl $$machine" "$$BUILD" "sandbox: seccomp" "$$program" || exit 1; \
+	  cross/compare.sh "musl $$machine" "$$BUILD" "sandbox: seccomp" "$$program" && \
+	  sh tests/linux_readme_test.sh "$${program%/*}/README" "$$program" "$$program.1" || exit 1; \
 	done
 
 # The tool built against Debian 11's glibc 2.31 in a debootstrapped sysroot,

@@ -294,11 +294,11 @@ static const char* read_magic(FILE* in, bool* raw) {
   const char* mark = byte_order_mark(in, first, second);
   if (mark != nullptr)
     return mark;
+  // The pointer names what every install has: the archive's README on
+  // Windows, the manual page elsewhere.
   if (const char* format = image_format(in, first, second))
-    return pm_windows ? say("a %s image: convert it to PBM (see README.txt)", format)
-                      : say("not a PBM image but %s: convert it to PBM first (see README.md: "
-                            "Pictures that are not PBM)",
-                            format);
+    return say("a %s image: convert it to PBM (see %s)", format,
+               pm_windows ? "README.txt" : "bitplot(1)");
   show_byte(first, a);
   show_byte(second, b);
   if (first != 'P')

@@ -130,8 +130,7 @@ TEST(Cli, FailuresNameTheFileAndTheProblem) {
       {bitplot("' scan.pbm'"), "", "bitplot: \" scan.pbm\": No such file or directory\n"},
       {bitplot("'scan.pbm '"), "", "bitplot: \"scan.pbm \": No such file or directory\n"},
       {bitplot("photo.png"), "",
-       "bitplot: photo.png: not a PBM image but PNG: convert it to PBM first (see "
-       "README.md: Pictures that are not PBM)\n"},
+       "bitplot: photo.png: a PNG image: convert it to PBM (see bitplot(1))\n"},
       {bitplot(""), "P1 2 1\n1\xc2\xa0" "0",
        "bitplot: standard input: bad pixel character no-break space U+00A0 at row 1, "
        "column 2 (expected 0 or 1)\n"},

@@ -188,13 +188,13 @@ TEST(PbmDecode, RefusesBadInputWithItsReason) {
     EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);
 }
 
-// A picture in a well-known format is named as such, with the way on; a
-// start that only looks like one is not.
+// A picture in a well-known format is named as such, with the way on, in
+// a line that fits 79 columns for a name of 20 characters; a start that
+// only looks like one is not.
 TEST(PbmDecode, NamesAPictureInAnotherFormat) {
   using namespace std::string_literals;
   auto named = [](const std::string& format) {
-    return "not a PBM image but " + format +
-           ": convert it to PBM first (see README.md: Pictures that are not PBM)";
+    return "a " + format + " image: convert it to PBM (see bitplot(1))";
   };
   auto starts = [](const std::string& two) {
     return "not a PBM image: it starts with \"" + two + "\", not \"P1\" or \"P4\"";
@@ -221,8 +221,13 @@ TEST(PbmDecode, NamesAPictureInAnotherFormat) {
       {"MM*\0"s, starts("MM")},
       {"RIFF\x1a\0\0\0WAVEfmt "s, starts("RI")},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(decode(c.input).error, c.reason) << hex(c.input);
+  for (const auto& c : cases) {
+    std::string reason = decode(c.input).error;
+    EXPECT_EQ(reason, c.reason) << hex(c.input);
+    if (reason.rfind("not a PBM image", 0) != 0) {
+      EXPECT_LE(("bitplot: " + std::string(20, 'n') + ": " + reason).size(), 79u) << reason;
+    }
+  }
 }
 
 // A byte that is not ASCII where a digit, a pixel or white space belongs

@@ -207,6 +207,41 @@ TEST(Windows, ArchiveHoldsAWorkingProgramAndItsTexts) {
                                     << " native";
 }
 
+// Every conversion the texts show as a command line of its own (a file,
+// standard input, cmd /c for PowerShell), typed into cmd as it stands, in
+// a folder with the program, the example and an image.pbm: each writes
+// the stream the native build makes of the image it names.
+TEST(Windows, TheTextsConversionCommandsRunInCmd) {
+  scratch_dir dir;
+  dir.write("image.pbm", pbm_raw(worked));
+  ASSERT_EQ(run_shell(dir, "cp '" BITPLOT_WINDOWS_EXE "' bitplot.exe && "
+                           "cp '" BITPLOT_EXAMPLE "' sun.pbm").status, 0);
+  size_t count = 0;
+  for (const char* path : {BITPLOT_WINDOWS_README, BITPLOT_WINDOWS_MANUAL}) {
+    std::string text = read_file(path);
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string line = text.substr(start, end - start);
+      bool plain = line.rfind("  bitplot ", 0) == 0 && line.find('|') == std::string::npos;
+      if (!(plain || line.rfind("  cmd /c \"bitplot ", 0) == 0) ||
+          line.find(".plot") == std::string::npos)
+        continue;
+      std::string command = line.substr(2);
+      std::string image = command.find("sun.pbm") != std::string::npos ? "sun" : "image";
+      ++count;
+      run_result native = run_shell(dir, bitplot_command() + " " + image + ".pbm");
+      ASSERT_EQ(native.status, 0) << native.err;
+      dir.write("commands.bat", "@" + command + "\r\n");
+      run_result r = run_wine(dir, "rm -f " + image + ".plot && " + wine + "cmd /c commands.bat");
+      EXPECT_EQ(r.status, 0) << path << ": " << command << ": " << r.err;
+      EXPECT_TRUE(read_file(dir.path() + "/" + image + ".plot") == native.out)
+          << path << ": " << command;
+    }
+  }
+  // README.txt's three and PowerShell's, bitplot.txt's two and its own.
+  EXPECT_EQ(count, 7u);
+}
+
 // Windows's texts, README.txt and bitplot.txt, each as a Windows console
 // tool's: plain text wrapped at 72 columns (example lines aside, which
 // fit a console line, the recipe for pictures alone excepted), not
