@@ -62,6 +62,9 @@ TEST(Cli, OptionsAndOperandCount) {
       // Options are read before the operands are counted or opened.
       {"nosuch.pbm --version extra", 0, "bitplot " BITPLOT_VERSION_TEXT "\n", ""},
       {"a.pbm a.pbm -x", 1, "", "bitplot: unknown option '-x'\n" + usage},
+      // The manual's two examples of it, as it shows them.
+      {"--version extra", 0, "bitplot " BITPLOT_VERSION_TEXT "\n", ""},
+      {"a b -x", 1, "", "bitplot: unknown option '-x'\n" + usage},
       {"--verbose a.pbm", 1, "", "bitplot: unknown option '--verbose'\n" + usage},
       {"a.pbm a.pbm", 1, "", usage},
       {"a.pbm a.pbm a.pbm", 1, "", usage},
