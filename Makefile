@@ -3,8 +3,9 @@
 # cpack commands a plain CMake user would type, or a script of the
 # project's own named in it. The native build lives in $(BUILD), the
 # Windows and the cross builds inside it; the other builds beside it, in
-# $(BUILD)-sanitize, -fuzz, -i386 and -nosandbox. An existing
-# build directory keeps the type and options it was configured with.
+# $(BUILD)-sanitize, -fuzz, -i386, -nosandbox, -musl, -linux-MACHINE and
+# -macos-MACHINE. An existing build directory keeps the type and options
+# it was configured with.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
