@@ -22,7 +22,8 @@
 # the boots of other architectures' kernels; strace the sandbox suite's
 # look at a run's calls; libtcmalloc-minimal4 the run under the tcmalloc
 # debugging allocator; npm, where no npm is at hand, fetches the musl
-# builds' compiler.
+# builds' compiler; llvm, whose llvm-strip (llvm-N has only llvm-strip-N)
+# strips the static Linux programs of every architecture.
 set -eu
 packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
   groff-base man-db binutils g++-mingw-w64-x86-64 wine clang
@@ -31,7 +32,7 @@ packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
   g++-i686-linux-gnu qemu-user debootstrap g++-aarch64-linux-gnu
   g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
   g++-riscv64-linux-gnu qemu-system-arm qemu-system-ppc qemu-system-misc
-  cpio strace libtcmalloc-minimal4"
+  cpio strace libtcmalloc-minimal4 llvm"
 i386_packages="libseccomp-dev:i386 libgtest-dev:i386 libstdc++6:i386"
 
 [ "$(id -u)" = 0 ] || { echo "install-deps: run as root: the packages are the system's" >&2; exit 1; }
