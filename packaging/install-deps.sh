@@ -32,7 +32,7 @@ packages="cmake make g++ libgtest-dev plotutils imagemagick librsvg2-bin
   g++-i686-linux-gnu qemu-user debootstrap g++-aarch64-linux-gnu
   g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu
   g++-riscv64-linux-gnu qemu-system-arm qemu-system-ppc qemu-system-misc
-  cpio strace libtcmalloc-minimal4 llvm"
+  cpio strace libtcmalloc-minimal4"
 i386_packages="libseccomp-dev:i386 libgtest-dev:i386 libstdc++6:i386"
 
 [ "$(id -u)" = 0 ] || { echo "install-deps: run as root: the packages are the system's" >&2; exit 1; }
@@ -62,6 +62,10 @@ fi
 install $i386_packages
 # Debian's npm, unless another one (a Node.js distribution's) is installed.
 command -v npm > /dev/null || install npm
+# llvm, for the llvm-strip that make linux-binary calls; llvm-N ships
+# llvm-strip-N alone. Outside the list above, which the Debian 13 and
+# testing chroots take for make check, which strips nothing.
+install llvm
 # The sanitizers' runtime of whichever clang that installed, and the
 # archiver of its LTO objects, for a clang Release build.
 clang_major=$(clang++ -dumpversion | cut -d. -f1)
