@@ -28,11 +28,12 @@ export BUILD PREFIX DESTDIR
 clang_rt = libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev
 
 # $(call suite_note): one line saying that cpack, which builds everything
-# in $(BUILD) before it packages, will build the suite too, where the
-# build's tests are on (a new build's are); make release says it once.
+# in $(BUILD)-musl before it packages, will build the suite too, where
+# that build's tests are on (make check-musl turns them on; a new one's
+# are off); make release says it once.
 suite_note = @[ -n "$(SUITE_NOTED)" ] || \
-  grep -qx 'BUILD_TESTING:BOOL=OFF' "$$BUILD/CMakeCache.txt" 2> /dev/null || \
-  echo "make $@: builds the test suite too: cpack builds all of $$BUILD first, and its tests are on (-DBUILD_TESTING=OFF leaves them out)"
+  ! grep -qx 'BUILD_TESTING:BOOL=ON' "$$BUILD-musl/CMakeCache.txt" 2> /dev/null || \
+  echo "make $@: builds the test suite too: cpack builds all of $$BUILD-musl first, and its tests are on (make check-musl turned them on)"
 
 # $(call need,PROGRAM,PACKAGE): stop with one line when PROGRAM is missing.
 need = @command -v $(1) > /dev/null 2>&1 || \
@@ -83,50 +84,57 @@ uninstall:
 	DESTDIR="$$DESTDIR" cmake -DBUILD_DIR="$$BUILD" -DPREFIX="$$PREFIX" \
 	  -P cmake/uninstall.cmake
 
-# Packages are of sandboxed builds: configure fails where there is none,
-# and the tool and its manual page are built as by make.
+# The packages hold the release's static x86-64 program, the one of its
+# Linux tarball, which needs no C library: they install on any x86-64
+# Linux, whatever its glibc. They are made in $(BUILD)-musl, its program
+# and manual page built as by make linux-binary, sandboxed.
 # cpack gives the .deb's members the modes its umask makes them with: under
 # 022 the bytes are the same whoever makes it.
 deb:
 	$(call need,dpkg-shlibdeps,dpkg-dev)
 	$(call need,file,file)
+	$(call need,llvm-strip,llvm)
 	$(call suite_note)
-	cmake -S . -B "$$BUILD" -DBITPLOT_SANDBOX=ON
-	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
-	cd "$$BUILD" && umask 022 && cpack -G DEB
+	cross/musl-toolchain.sh "$$BUILD-musl/zig"
+	zig=$$(cd "$$BUILD-musl/zig" && pwd) && machine=x86_64 && toolchain=x86_64-linux-musl && \
+	  $(linux_build) && cmake --build "$$dir" -j $(JOBS) --target manual
+	cd "$$BUILD-musl" && umask 022 && cpack -G DEB
 
 # rpmbuild cannot work under a path with blanks, so it works in a scratch
 # directory and the package is moved into the build.
 rpm:
 	$(call need,rpmbuild,rpm)
+	$(call need,llvm-strip,llvm)
 	$(call suite_note)
-	cmake -S . -B "$$BUILD" -DBITPLOT_SANDBOX=ON
-	cmake --build "$$BUILD" -j $(JOBS) --target bitplot manual
+	cross/musl-toolchain.sh "$$BUILD-musl/zig"
+	zig=$$(cd "$$BUILD-musl/zig" && pwd) && machine=x86_64 && toolchain=x86_64-linux-musl && \
+	  $(linux_build) && cmake --build "$$dir" -j $(JOBS) --target manual
 	@scratch=$$(mktemp -d) && \
 	case $$scratch in *[[:space:]]*) \
 	  echo "make rpm: the scratch directory '$$scratch' has a blank, which rpmbuild cannot handle: set TMPDIR" >&2; \
 	  rm -rf "$$scratch"; exit 1;; \
 	esac; \
-	umask 022 && cpack -G RPM --config "$$BUILD/CPackConfig.cmake" -B "$$scratch" && \
-	  mv "$$scratch"/*.rpm "$$BUILD/"; \
+	umask 022 && cpack -G RPM --config "$$BUILD-musl/CPackConfig.cmake" -B "$$scratch" && \
+	  mv "$$scratch"/*.rpm "$$BUILD-musl/"; \
 	status=$$?; rm -rf "$$scratch"; exit $$status
 
 # Every artifact of a release in one folder, with the checksums that
 # sha256sum -c SHA256SUMS verifies, listed in the C locale's order whatever
 # the shell and its locale.
-# The parts run one after another, under -j too: dist, deb and rpm all
-# configure $(BUILD). The Linux programs are linux-binary's.
+# The parts run one after another, under -j too: dist and windows-zip
+# configure $(BUILD), linux-binary, deb and rpm $(BUILD)-musl. The Linux
+# programs are linux-binary's, and the packages hold x86-64's.
 release:
 	$(call suite_note)
 	$(MAKE) dist
+	$(MAKE) linux-binary
 	$(MAKE) deb SUITE_NOTED=1
 	$(MAKE) rpm SUITE_NOTED=1
 	$(MAKE) windows-zip
-	$(MAKE) linux-binary
 	version=$$(cat "$$BUILD/version") && package=$$(cat "$$BUILD/package-version") && \
 	  rm -rf "$$BUILD/release" && mkdir "$$BUILD/release" && \
-	  cp "$$BUILD/bitplot-$$version.tar.gz" "$$BUILD"/bitplot_$${package}_*.deb \
-	    "$$BUILD"/bitplot-$$package-1.*.rpm \
+	  cp "$$BUILD/bitplot-$$version.tar.gz" "$$BUILD-musl"/bitplot_$${package}_*.deb \
+	    "$$BUILD-musl"/bitplot-$$package-1.*.rpm \
 	    "$$BUILD/windows/bitplot-$$version-windows.zip" "$$BUILD/release/" && \
 	  for pair in $(linux_machines); do \
 	    machine=$${pair%%:*} && $(linux_dir) && \
@@ -265,17 +273,25 @@ linux_machines = x86_64:x86_64-linux-musl i686:x86-linux-musl aarch64:aarch64-li
 # Sets $$dir to the build directory of the machine in $$machine.
 linux_dir = dir="$$BUILD-linux-$$machine" && { [ "$$machine" != x86_64 ] || dir="$$BUILD-musl"; }
 
+# Configures the build of the machine in $$machine with the toolchain file
+# of $$toolchain (Zig's compiler in $$zig for musl's) and makes its
+# tarball; sets $$dir. A new build's tests are off, so that cpack, which
+# builds all of it, packs the release's program without the suite;
+# make check-musl turns them on.
+linux_build = $(linux_dir) && \
+  set -- -DCMAKE_TOOLCHAIN_FILE=cmake/$$toolchain.cmake -DBITPLOT_SANDBOX=ON && \
+  case $$toolchain in *-musl*) set -- "$$@" -DBITPLOT_ZIG_DIR="$$zig";; esac && \
+  { [ -f "$$dir/CMakeCache.txt" ] || set -- "$$@" -DBUILD_TESTING=OFF; } && \
+  cmake -S . -B "$$dir" "$$@" && \
+  cmake --build "$$dir" -j $(JOBS) --target linux_tarball
+
 linux-binary:
 	$(call need,llvm-strip,llvm)
 	$(call need,s390x-linux-gnu-g++,g++-s390x-linux-gnu)
 	cross/musl-toolchain.sh "$$BUILD-musl/zig"
 	zig=$$(cd "$$BUILD-musl/zig" && pwd) && \
 	for pair in $(linux_machines); do \
-	  machine=$${pair%%:*} && toolchain=$${pair#*:} && $(linux_dir) && \
-	  set -- -DCMAKE_TOOLCHAIN_FILE=cmake/$$toolchain.cmake -DBITPLOT_SANDBOX=ON && \
-	  case $$toolchain in *-musl*) set -- "$$@" -DBITPLOT_ZIG_DIR="$$zig";; esac && \
-	  cmake -S . -B "$$dir" "$$@" && \
-	  cmake --build "$$dir" -j $(JOBS) --target linux_tarball || exit 1; \
+	  machine=$${pair%%:*} && toolchain=$${pair#*:} && $(linux_build) || exit 1; \
 	done
 
 # The tool built for macOS on x86-64 and on arm64 with Zig's C++ compiler
@@ -301,28 +317,33 @@ unpack_linux_binary = $(linux_dir) && name=bitplot-$$(cat "$$dir/version")-linux
   tar -xzf "$$dir/$$name.tar.gz" -C "$$dir/unpacked" && program=$$dir/unpacked/$$name/bitplot
 
 # The sandbox, command-line, failure, decoder and stream suites of the
-# x86-64 and the i386 musl builds, run natively; then the stripped
+# x86-64 and the i386 musl builds, run natively, and x86-64's package
+# tests, of the release's .deb and RPM; then the stripped
 # programs from the release's tarballs convert the cross-check's inputs
 # as the native build does, and the commands of each tarball's README run
 # against its own files.
 check-musl: all linux-binary
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
 	for machine in x86_64 i686; do \
+	  tests='^(sandbox|cli|failure|pbm_decode|plot_stream)_test[.]' && \
+	  { [ $$machine != x86_64 ] || tests="$$tests|^package_test[.](deb|lintian|rpm)"; } && \
 	  $(linux_dir) && cmake -S . -B "$$dir" -DBUILD_TESTING=ON > /dev/null && \
 	  cmake --build "$$dir" -j $(JOBS) && \
-	  (cd "$$dir" && ctest --no-tests=error --output-on-failure -j $(JOBS) \
-	    -R '^(sandbox|cli|failure|pbm_decode|plot_stream)_test[.]') && \
+	  (cd "$$dir" && ctest --no-tests=error --output-on-failure -j $(JOBS) -R "$$tests") && \
 	  $(unpack_linux_binary) && \
 	  cross/compare.sh "musl $$machine" "$$BUILD" "sandbox: seccomp" "$$program" && \
 	  sh tests/linux_readme_test.sh "$${program%/*}/README" "$$program" "$$program.1" || exit 1; \
 	done
 
 # The tool built against Debian 11's glibc 2.31 in a debootstrapped sysroot,
-# and it and the release's static binary converting inside the filter in
-# that Debian 11 as the native build does; as root.
+# and it, the release's static binary and the release's .deb, installed
+# there with dpkg, converting inside the filter in that Debian 11 as the
+# native build does; as root.
 check-debian11: all linux-binary
 	cmake --build "$$BUILD" -j $(JOBS) --target make_inputs
-	machine=x86_64 && $(unpack_linux_binary) && cross/debian11.sh "$$BUILD" "$$program"
+	$(MAKE) deb
+	machine=x86_64 && $(unpack_linux_binary) && \
+	  cross/debian11.sh "$$BUILD" "$$program" "$$dir"/bitplot_$$(cat "$$dir/package-version")_amd64.deb
 
 # The tool built for s390x, run under qemu-user against the native build on
 # the same inputs; the build lives inside $(BUILD).

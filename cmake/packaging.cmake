@@ -34,6 +34,15 @@ if(GZIP_PROGRAM)
   install(FILES "${PROJECT_BINARY_DIR}/changelog.gz"
           DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
+# The release's static program (a build with the Linux tarball) is
+# static on purpose: one program for every glibc and musl system,
+# sandboxed. lintian takes a static PIE for a shared library; its override
+# says so, for the .deb alone, and a dynamic build has none to override.
+if(TARGET linux_tarball)
+  install(FILES "${PROJECT_SOURCE_DIR}/packaging/lintian-overrides"
+          DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides"
+          RENAME bitplot COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bitplot)
@@ -121,6 +130,12 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
 %define _build_id_links none")
+# The release's static program goes into the RPM as it is in the Linux
+# tarball and the .deb: rpmbuild's strip passes (GNU strip, which lays out
+# again what LLVM's strip wrote) are left out.
+if(TARGET linux_tarball)
+  string(APPEND CPACK_RPM_SPEC_MORE_DEFINE "\n%define __strip true")
+endif()
 # An RPM's packager is whoever publishes it: named only when given.
 if(NOT BITPLOT_CONTACT STREQUAL bitplot_default_contact)
   string(APPEND CPACK_RPM_SPEC_MORE_DEFINE "\n%define packager ${BITPLOT_CONTACT}")

@@ -11,12 +11,17 @@
 #            .deb has Debian's files;
 #   install  a staged install puts the binary, the manual page, NEWS.md
 #            and LICENSE in place, or no LICENSE where LICENSE_DIR is empty.
+# A build of the release's static program (STATIC ON, the build that makes
+# the Linux tarball) makes the release's packages: each holds the
+# tarball's program byte for byte and asks for no glibc newer than 2.28,
+# and lintian and rpmlint pass them through the project's override and
+# filter of the static program's tags alone.
 # Where each file went is read from the package or the install's own
 # manifest: packagers pass install directories of their own, absolute
 # ones among them. lintian and rpm check release builds only, laid out as
 # packages are (/usr); packages are made of sandboxed builds only.
 # Usage: package_test.sh PART BUILD_DIR SOURCE_DIR PACKAGE_VERSION VERSION
-#        BUILD_TYPE SANDBOXED EPOCH LICENSE_DIR
+#        BUILD_TYPE SANDBOXED EPOCH LICENSE_DIR STATIC
 set -eu
 part=$1
 build=$2
@@ -27,6 +32,7 @@ build_type=$6
 sandboxed=$7
 epoch=$8
 license_dir=$9
+static=${10}
 test_name="package_test $part"
 . "$(dirname "$0")/script_setup.sh"
 
@@ -53,6 +59,20 @@ release_only() {
     echo "a $build_type build, not a release: skipped"
     exit 77
   fi
+}
+
+# The oldest glibc the packages may ask for.
+oldest_glibc=2.28
+
+# tarball_program: the program of the build's Linux tarball, in
+# $tmp/tarball, its path in $tarball_program.
+tarball_program() {
+  set -- "$build"/bitplot-"$tool_version"-linux-*.tar.gz
+  [ $# = 1 ] && [ -f "$1" ] || fail "not one Linux tarball in the build: $*"
+  mkdir "$tmp/tarball"
+  tar -xzf "$1" -C "$tmp/tarball"
+  tarball_program=$(find "$tmp/tarball" -path '*/bitplot' -type f)
+  [ -n "$tarball_program" ] || fail "no program in $(basename "$1")"
 }
 
 # packaged_layout: skips unless the .deb holds its files where Debian's
@@ -102,6 +122,20 @@ deb)
     fail "the packaged binary failed"
   "$build/bitplot" "$src/examples/sun.pbm" > "$tmp/built.plot"
   cmp "$tmp/packaged.plot" "$tmp/built.plot" || fail "packaged output differs"
+  if [ "$static" = ON ]; then
+    tarball_program
+    cmp "$program" "$tarball_program" || fail "the .deb's program is not the Linux tarball's"
+    # Every version of libc6 the Depends names, alternatives among them;
+    # read whole, as above.
+    dpkg-deb -f "$deb" Depends > "$tmp/depends"
+    tr ',|' '\n\n' < "$tmp/depends" |
+      sed -n 's/^ *libc6 *([<>=]* *\([^ )]*\) *).*$/\1/p' > "$tmp/libc6"
+    while read -r wanted; do
+      ! dpkg --compare-versions "$wanted" gt "$oldest_glibc" ||
+        fail "the .deb asks for libc6 $wanted, newer than $oldest_glibc: $(cat "$tmp/depends")"
+    done < "$tmp/libc6"
+    echo "package: the Linux tarball's program; Depends: $(cat "$tmp/depends")"
+  fi
   echo "package: ok"
   ;;
 lintian)
@@ -126,7 +160,21 @@ lintian)
     --tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie,hardening-no-relro \
     "$deb" > "$tmp/hardening.log" 2>&1 ||
     { cat "$tmp/hardening.log"; fail "lintian: the binary lacks hardening"; }
-  echo "lintian: no errors, no warnings, hardened"
+  # Overridden is the static program's tag, in its package alone, and
+  # every override is used: nothing else passes through them.
+  lintian --fail-on none --pedantic -I --show-overrides "$deb" > "$tmp/all.log" 2>&1 ||
+    { cat "$tmp/all.log"; fail "lintian could not check the package"; }
+  grep '^O: ' "$tmp/all.log" > "$tmp/overridden" || true
+  if [ "$static" = ON ]; then
+    grep -v -e '^#' -e '^$' "$src/packaging/lintian-overrides" | sed 's/^/O: /' > "$tmp/overrides"
+  else
+    : > "$tmp/overrides"
+  fi
+  cmp -s "$tmp/overrides" "$tmp/overridden" ||
+    { cat "$tmp/all.log"; fail "lintian overrides other tags than the static program's"; }
+  ! grep -e '-override' "$tmp/all.log" ||
+    fail "lintian: an override is unused or does not match"
+  echo "lintian: no errors, no warnings, hardened; overridden: $(wc -l < "$tmp/overridden") tags"
   ;;
 rpm)
   release_only
@@ -153,9 +201,9 @@ rpm)
   fi
   # The .deb's files, but for the system's own directories, the
   # documentation and the licence, which each package has in its own
-  # system's form.
+  # system's form, and lintian's overrides, which are Debian's alone.
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub("^\\./", "/", $6); print $6 }' |
-    grep -v '^/usr/share/doc/' | sort > "$tmp/deb.files"
+    grep -v -e '^/usr/share/doc/' -e '^/usr/share/lintian/' | sort > "$tmp/deb.files"
   rpm -qlp "$rpm" | grep -v -e '^/usr/share/doc/' -e '^/usr/share/licenses/' |
     sort > "$tmp/rpm.files"
   cmp -s "$tmp/deb.files" "$tmp/rpm.files" ||
@@ -166,6 +214,24 @@ rpm)
     > "$tmp/want.docs"
   cmp -s "$tmp/rpm.docs" "$tmp/want.docs" ||
     { cat "$tmp/rpm.docs"; fail "the RPM's documentation is not LICENSE as %license and NEWS.md"; }
+  if [ "$static" = ON ]; then
+    # The .deb's program byte for byte (the deb part holds it to the Linux
+    # tarball's), by the RPM's SHA-256 of it.
+    [ "$(rpm -qp --qf '%{FILEDIGESTALGO}' "$rpm")" = 8 ] || fail "the RPM's file digests are not SHA-256"
+    dpkg-deb -x "$deb" "$tmp/root"
+    rpm -qp --qf '[%{FILEDIGESTS} %{FILENAMES}\n]' "$rpm" | grep ' /usr/bin/bitplot$' > "$tmp/rpm.digest" ||
+      fail "no /usr/bin/bitplot in the RPM"
+    [ "$(cut -d ' ' -f 1 "$tmp/rpm.digest")" = "$(sha256sum < "$tmp/root/usr/bin/bitplot" | cut -d ' ' -f 1)" ] ||
+      fail "the RPM's program is not the .deb's"
+    # No glibc symbol version newer than the oldest the packages serve.
+    rpm -qp --requires "$rpm" > "$tmp/requires"
+    newest=$(grep -o 'GLIBC_[0-9.]*' "$tmp/requires" | sed 's/^GLIBC_//' | sort -uV | tail -n 1)
+    if [ -n "$newest" ] && dpkg --compare-versions "$newest" gt "$oldest_glibc"; then
+      cat "$tmp/requires"
+      fail "the RPM asks for GLIBC_$newest, newer than $oldest_glibc"
+    fi
+    echo "rpm: the .deb's program; its newest glibc: ${newest:-none}"
+  fi
   echo "rpmlint: no errors, no warnings; the RPM holds the .deb's files"
   ;;
 install)
