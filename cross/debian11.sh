@@ -6,13 +6,15 @@
 # headers, the sysroot's C library), and the build's conversions, run
 # inside the filter in that Debian 11 as root and as an ordinary user,
 # must equal the native build's, with no call refused (strace). The
-# release's static binary, given, must convert the same there too.
+# release's static binary, given, must convert the same there too, and
+# so must the release's .deb, given, installed there with dpkg -i.
 # Needs root (debootstrap, chroot).
-# Usage: cross/debian11.sh NATIVE_BUILD_DIR [LINUX_BINARY]
+# Usage: cross/debian11.sh NATIVE_BUILD_DIR [LINUX_BINARY [DEB]]
 set -euo pipefail
-native=${1:?usage: cross/debian11.sh NATIVE_BUILD_DIR [LINUX_BINARY]}
+native=${1:?usage: cross/debian11.sh NATIVE_BUILD_DIR [LINUX_BINARY [DEB]]}
 native=$(cd "$native" && pwd)
 static=${2:-}
+deb=${3:-}
 src=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2> /dev/null || echo 2)
 for tool in debootstrap strace; do
@@ -63,6 +65,7 @@ newest=$(objdump -T "$build/bitplot" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail
 echo "debian11: built against glibc $(readlink "$lib/libc.so.6" | sed 's/^libc-\(.*\)[.]so$/\1/'), needs $newest"
 
 # Each program is called bitplot, the name its messages begin with.
+declare -A path=([debian11]=/opt/debian11/bitplot [static]=/opt/static/bitplot [deb]=/usr/bin/bitplot)
 mkdir -p "$root/opt/debian11" "$root/opt/static"
 install -m 755 "$build/bitplot" "$root/opt/debian11/bitplot"
 programs=(debian11)
@@ -70,13 +73,20 @@ if [ -n "$static" ]; then
   install -m 755 "$static" "$root/opt/static/bitplot"
   programs+=(static)
 fi
+if [ -n "$deb" ]; then
+  cp "$deb" "$root/bitplot.deb"
+  chroot "$root" dpkg -i /bitplot.deb > "$root/dpkg.log" 2>&1 ||
+    { cat "$root/dpkg.log"; echo "debian11: dpkg -i $(basename "$deb") failed" >&2; exit 1; }
+  echo "debian11: $(basename "$deb") installed: $(chroot "$root" dpkg-query -W bitplot)"
+  programs+=(deb)
+fi
 failed=0
 for program in "${programs[@]}"; do
   for user in root 65534:65534; do
     inputs=/inputs-$program-${user%%:*}
     "$src/cross/compare.sh" --inputs "$root$inputs" "Debian 11, the $program build as $user" \
       "$native" "sandbox: seccomp" \
-      chroot --userspec="$user" "$root" env -C "$inputs" "/opt/$program/bitplot" || failed=1
+      chroot --userspec="$user" "$root" env -C "$inputs" "${path[$program]}" || failed=1
   done
   # The largest input from standard input and the example as an
   # operand: a good run, no call refused.
@@ -84,7 +94,7 @@ for program in "${programs[@]}"; do
   big=$(cd "$root/inputs-$program-root" && ls -S | head -n 1)
   for way in "sun.pbm" "- < $big"; do
     if ! strace -f -qq -o "$root/strace.log" chroot "$root" sh -c \
-        "cd /inputs-$program-root && /opt/$program/bitplot $way > /dev/null"; then
+        "cd /inputs-$program-root && ${path[$program]} $way > /dev/null"; then
       echo "debian11: the $program build: bitplot $way failed" >&2
       failed=1
     fi
