@@ -33,7 +33,7 @@ clang_rt = libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev
 # are off); make release says it once.
 suite_note = @[ -n "$(SUITE_NOTED)" ] || \
   ! grep -qx 'BUILD_TESTING:BOOL=ON' "$$BUILD-musl/CMakeCache.txt" 2> /dev/null || \
-  echo "make $@: builds the test suite too: cpack builds all of $$BUILD-musl first, and its tests are on (make check-musl turned them on)"
+  echo "make $@: builds the test suite too: cpack builds all of $$BUILD-musl first, and its tests are on (make check-musl turns them on)"
 
 # $(call need,PROGRAM,PACKAGE): stop with one line when PROGRAM is missing.
 need = @command -v $(1) > /dev/null 2>&1 || \
