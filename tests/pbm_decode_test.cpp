@@ -224,8 +224,10 @@ TEST(PbmDecode, NamesAPictureInAnotherFormat) {
   for (const auto& c : cases) {
     std::string reason = decode(c.input).error;
     EXPECT_EQ(reason, c.reason) << hex(c.input);
+    // "bitplot: NAME: reason" with a name of 20 characters. Counted, not
+    // joined: gcc 14 takes the joined strings for an overflow and warns.
     if (reason.rfind("not a PBM image", 0) != 0) {
-      EXPECT_LE(("bitplot: " + std::string(20, 'n') + ": " + reason).size(), 79u) << reason;
+      EXPECT_LE(sizeof "bitplot: " - 1 + 20 + sizeof ": " - 1 + reason.size(), 79u) << reason;
     }
   }
 }
